@@ -1,0 +1,33 @@
+#include "app/Program.h"
+
+#include "app/Unit1.h"
+#include "app/about.h"
+#include "files/fill.h"
+#include "port/portintf.h"
+
+void StartProgram(std::unique_ptr<tk::WidgetSet> widgetSet, PortIO& portIO) {
+  // Module initialisation: fill and about have nothing to do; Unit1 creates the port object.
+  ParallelPort = new TPortIntf(portIO);
+  GridCol = 0;
+  GridRow = 0;
+  GridEnd = false;
+  BufferSize = 128;
+  auto* app = new tk::TApplication();
+  app->Title = "Qorvel";
+  app->SetWidgetSet(std::move(widgetSet));
+  app->Initialize();
+  app->CreateForm(Form1);
+  app->CreateForm(FormFill);
+  app->CreateForm(FormAbout);
+}
+
+void RunProgram() { tk::Application->Run(); }
+
+void EndProgram() {
+  delete ParallelPort;
+  ParallelPort = nullptr;
+  delete tk::Application;
+  Form1 = nullptr;
+  FormFill = nullptr;
+  FormAbout = nullptr;
+}

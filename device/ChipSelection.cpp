@@ -1,0 +1,39 @@
+// The chip list: each buffer's chip, its size and the restore on a page switch.
+#include "app/Unit1.h"
+#include "device/ChipTable.h"
+
+using namespace tk;
+
+void TForm1::ComboBox1Change(Component* Sender) {
+  int index = ComboBox1->ItemIndex();
+  if (index == kItemSeparator) {
+    ComboBox1->SetItemIndex(kItemFirstEeprom);
+    index = kItemFirstEeprom;
+  } else if (ChipSize(index) == 0) {
+    // "Auto" (and any index outside the list): the chip found decides.
+    index = DetectMicro();
+    ComboBox1->SetItemIndex(index);
+  }
+  BufferSize = ChipSize(index);
+  GroupBox2->SetEnabled(IsMicroItem(ComboBox1->ItemIndex()));
+  StatusBar1->SetPanelText(1, std::to_string(BufferSize) + " Bytes");
+  if (ComboBox1->Tag == 1) return;
+  CurrentGrid()->Tag = ComboBox1->ItemIndex();
+  MenuItemNewClick(Sender);
+}
+
+void TForm1::PageControl1Change(Component*) {
+  if (StringGrid1->Tag == 0) return;
+  int page = PageControl1->TabIndex();
+  if (page < 0 || page > 2) return;
+  TStringGrid* grid = BufferGrid(page + 1);
+  SelectBufferDevice(grid->Hint, grid->Tag);
+}
+
+void TForm1::SelectBufferDevice(const std::string& FileName, int32_t Index) {
+  StatusBar1->SetPanelText(2, FileName);
+  ComboBox1->Tag = 1;
+  ComboBox1->SetItemIndex(Index);
+  ComboBox1Change(this);
+  ComboBox1->Tag = 0;
+}

@@ -1,0 +1,5 @@
+#include "files/fill.h"
+
+TFormFill* FormFill = nullptr;
+
+TFormFill::TFormFill() : TForm("FormFill") { SetCaption("FormFill"); }

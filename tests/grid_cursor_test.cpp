@@ -1,0 +1,204 @@
+// The buffer grids, the cell text rules and the grid cursor.
+#include <gtest/gtest.h>
+
+#include "app/CellText.h"
+#include "support/ProgramFixture.h"
+#include "toolkit/Exceptions.h"
+
+using namespace tk;
+
+class GridCursor : public ProgramFixture {};
+
+TEST_F(GridCursor, IniGridClearsToAddressesAndFFAndKeepsGridEnd) {
+  GridEnd = true;
+  form->StringGrid1->Hint = "x.bin";
+  form->StatusBar1->SetPanelText(2, "x.bin");
+  form->Ini_GridExecute(nullptr, 8);
+  EXPECT_EQ(GridCol, 0);
+  EXPECT_EQ(GridRow, 0);
+  EXPECT_TRUE(GridEnd);
+  EXPECT_EQ(form->StringGrid1->Hint, "");
+  EXPECT_EQ(form->StatusBar1->PanelText(2), "");
+  form->Ini_GridExecute(nullptr, 4096);
+  EXPECT_EQ(form->StringGrid1->RowCount(), 4096);
+  EXPECT_EQ(form->StringGrid1->Cell(0, 4095), "FFF0");
+  EXPECT_EQ(form->StringGrid1->Cell(0, 0x25), "0250");
+  EXPECT_EQ(form->StringGrid1->Cell(16, 4095), "FF");
+  EXPECT_EQ(form->StringGrid1->Tag, 6) << "clearing keeps the chip";
+}
+
+TEST_F(GridCursor, InsDataAdvancesThenWrites) {
+  form->Ini_GridExecute(nullptr, 8);
+  TStringGrid* g = form->StringGrid1;
+  form->Ins_DataExecute(nullptr, 10);
+  EXPECT_EQ(g->Cell(1, 0), "0A");
+  for (int i = 2; i <= 16; ++i) form->Ins_DataExecute(nullptr, 0);
+  EXPECT_EQ(g->Cell(16, 0), "00");
+  form->Ins_DataExecute(nullptr, 0xC3);
+  EXPECT_EQ(g->Cell(1, 1), "C3");
+  EXPECT_EQ(GridCol, 1);
+  EXPECT_EQ(GridRow, 1);
+
+  // Storing from 0x25 and from 0x30.
+  GridRow = 0x25 / 16;
+  GridCol = 0x25 % 16;
+  form->Ins_DataExecute(nullptr, 0x11);
+  EXPECT_EQ(g->Cell(6, 2), "11");
+  GridRow = 0x30 / 16;
+  GridCol = 0x30 % 16;
+  form->Ins_DataExecute(nullptr, 0x22);
+  EXPECT_EQ(g->Cell(1, 3), "22");
+}
+
+TEST_F(GridCursor, ReadDataWalksTheBufferAndSetsGridEndAfterTheLastCell) {
+  std::vector<uint8_t> bytes(128);
+  for (int i = 0; i < 128; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + 3);
+  Fill(*form->StringGrid1, bytes);
+  form->Ini_PositionExecute(nullptr);
+  EXPECT_EQ(GridCol, 1);
+  EXPECT_EQ(GridRow, 0);
+  for (int i = 0; i < 128; ++i) {
+    uint8_t b = 0;
+    form->Read_DataExecute(nullptr, b);
+    ASSERT_EQ(b, bytes[static_cast<size_t>(i)]) << "address " << i;
+    ASSERT_EQ(GridEnd, i == 127) << "address " << i;
+  }
+  EXPECT_EQ(GridCol, 1);
+  EXPECT_EQ(GridRow, 7);
+  uint8_t again = 0;
+  form->Read_DataExecute(nullptr, again);
+  EXPECT_EQ(again, bytes[0x70]);
+  EXPECT_FALSE(GridEnd);
+}
+
+TEST(CellText, ReadsHexadecimalAndKeepsTheLowByte) {
+  struct Case {
+    const char* text;
+    int byte;  // -1: conversion error
+  } cases[] = {{"FF", 0xFF}, {"1FF", 0xFF}, {"a", 0x0A}, {"c3", 0xC3}, {"$7", 7}, {"00000012", 0x12},
+               {"123456789", -1 /* past 32 bits */}, {"", -1}, {"G1", -1}, {"1 ", -1}, {" 1", -1}, {"1 2", -1}, {"zz", -1}};
+  for (const Case& c : cases) {
+    if (c.byte < 0)
+      EXPECT_THROW(CellToByte(c.text), EConvertError) << c.text;
+    else
+      EXPECT_EQ(CellToByte(c.text), c.byte) << c.text;
+  }
+}
+
+TEST(CellText, NormalisesAnEditedCell) {
+  struct Case {
+    const char* text;
+    const char* normal;
+  } cases[] = {{"", "FF"}, {"a", "0A"}, {"7", "07"}, {"1ff", "FF"}, {"c3", "C3"}};
+  for (const Case& c : cases) EXPECT_EQ(NormaliseCell(c.text), c.normal) << c.text;
+  EXPECT_THROW(NormaliseCell("zz"), EConvertError);
+}
+
+TEST_F(GridCursor, BadCellStopsTheReadWithTheCursorOnIt) {
+  form->StringGrid1->SetCell(3, 1, "G1");
+  GridCol = 3;
+  GridRow = 1;
+  GridEnd = true;
+  uint8_t b = 0x5A;
+  try {
+    form->Read_DataExecute(nullptr, b);
+    FAIL() << "no conversion error";
+  } catch (const EConvertError& e) {
+    EXPECT_NE(std::string(e.what()).find("G1"), std::string::npos);
+    EXPECT_NE(std::string(e.what()).find("0012"), std::string::npos) << "names the address";
+  }
+  EXPECT_EQ(b, 0x5A);
+  EXPECT_FALSE(GridEnd);
+  EXPECT_EQ(GridCol, 3);
+  EXPECT_EQ(GridRow, 1);
+}
+
+TEST_F(GridCursor, WriteBeyondTheLastRowReachesTheErrorDialogAndTheProgramGoesOn) {
+  GridRow = 7;
+  GridCol = 16;
+  Dispatch([&] { form->Ins_DataExecute(nullptr, 0x12); });
+  ASSERT_EQ(ui->Errors().size(), 1u);
+  EXPECT_EQ(GridRow, 8);
+  EXPECT_EQ(GridCol, 1);
+  EXPECT_EQ(form->StringGrid1->RowCount(), 8);
+  // A conversion error takes the same road.
+  form->StringGrid1->SetCell(1, 0, "zz");
+  form->Ini_PositionExecute(nullptr);
+  Dispatch([&] {
+    uint8_t b;
+    form->Read_DataExecute(nullptr, b);
+  });
+  EXPECT_EQ(ui->Errors().size(), 2u);
+}
+
+TEST_F(GridCursor, NuevoClearsToTheChipSizeAndKeepsTheChip) {
+  ChooseChip(11);  // 24x32, 4096 bytes
+  Fill(*form->StringGrid1, {1, 2, 3});
+  form->StringGrid1->Hint = "a.hex";
+  form->StatusBar1->SetPanelText(2, "a.hex");
+  form->MenuItemNew->UserClick();
+  EXPECT_EQ(form->StringGrid1->RowCount(), 256);
+  EXPECT_EQ(form->StringGrid1->Cell(1, 0), "FF");
+  EXPECT_EQ(form->StringGrid1->Hint, "");
+  EXPECT_EQ(form->StatusBar1->PanelText(2), "");
+  EXPECT_EQ(form->StringGrid1->Tag, 11);
+  EXPECT_EQ(BufferSize, 4096);
+  // The toolbar button does the same.
+  Fill(*form->StringGrid1, {1});
+  form->ToolButton1->UserClick();
+  EXPECT_EQ(form->StringGrid1->Cell(1, 0), "FF");
+}
+
+TEST_F(GridCursor, EditedCellOfBufferOneIsNormalisedWhenEditingIsDone) {
+  TStringGrid* g = form->StringGrid1;
+  g->UserSelectCell(2, 1);
+  g->UserEditText("b");
+  EXPECT_EQ(g->Cell(2, 1), "b");
+  g->UserFinishEditing();
+  EXPECT_EQ(g->Cell(2, 1), "0B");
+  // Moving to another cell finishes the edit too.
+  g->UserSelectCell(3, 1);
+  g->UserEditText("");
+  g->UserSelectCell(4, 1);
+  EXPECT_EQ(g->Cell(3, 1), "FF");
+  // Its editor takes a cell's text unchanged.
+  g->SetCell(5, 1, "c");
+  g->UserSelectCell(5, 1);
+  EXPECT_EQ(g->EditorText(), "c");
+}
+
+TEST_F(GridCursor, EditedCellOfBufferTwoStaysAsTypedUntilTheEditorTakesItAgain) {
+  form->PageControl1->UserSelectPage(1);
+  TStringGrid* g = form->StringGrid2;
+  g->UserSelectCell(2, 1);
+  g->UserEditText("b");
+  g->UserSelectCell(3, 1);
+  EXPECT_EQ(g->Cell(2, 1), "b");
+  g->UserSelectCell(2, 1);
+  EXPECT_EQ(g->EditorText(), "0B");
+  EXPECT_EQ(g->Cell(2, 1), "b");
+}
+
+TEST_F(GridCursor, BadTextInAnEditedCellReachesTheErrorDialog) {
+  TStringGrid* g = form->StringGrid1;
+  g->UserSelectCell(1, 0);
+  g->UserEditText("zz");
+  g->UserFinishEditing();
+  EXPECT_EQ(g->Cell(1, 0), "zz");
+  EXPECT_EQ(ui->Errors().size(), 1u);
+  form->PageControl1->UserSelectPage(2);
+  form->StringGrid3->SetCell(1, 0, "q");
+  form->StringGrid3->UserSelectCell(1, 0);
+  EXPECT_EQ(form->StringGrid3->EditorText(), "q");
+  EXPECT_EQ(ui->Errors().size(), 2u);
+}
+
+TEST_F(GridCursor, EachStepActsOnTheBufferShownAtThatMoment) {
+  form->Ini_GridExecute(nullptr, 8);
+  form->Ins_DataExecute(nullptr, 0x11);
+  form->PageControl1->SetTabIndex(2);
+  form->Ins_DataExecute(nullptr, 0x22);
+  EXPECT_EQ(form->StringGrid1->Cell(1, 0), "11");
+  EXPECT_EQ(form->StringGrid1->Cell(2, 0), "FF");
+  EXPECT_EQ(form->StringGrid3->Cell(2, 0), "22");
+}

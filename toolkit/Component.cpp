@@ -1,0 +1,5 @@
+#include "toolkit/Component.h"
+
+namespace tk {
+Component::~Component() = default;
+}  // namespace tk

@@ -1,0 +1,32 @@
+// The errors that the component layer raises. Every event dispatch catches them and shows the
+// default error dialog with the error's own text, so each text says what failed and where.
+#pragma once
+#include <stdexcept>
+#include <string>
+
+namespace tk {
+
+class Exception : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A text that is not a number of the expected form.
+class EConvertError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A grid cell addressed outside the grid's rows and columns.
+class EGridIndexError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+// A file that cannot be read, created or written, or a line list read past its end.
+class EFileError : public Exception {
+ public:
+  using Exception::Exception;
+};
+
+}  // namespace tk

@@ -1,0 +1,131 @@
+#include "toolkit/Forms.h"
+
+#include "toolkit/Dialogs.h"
+#include "toolkit/Exceptions.h"
+#include "toolkit/Convert.h"
+
+#include <sys/stat.h>
+
+namespace tk {
+
+TApplication* Application = nullptr;
+
+void Dispatch(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const std::exception& e) {
+    if (Application)
+      Application->ShowException(e);
+    else
+      throw;
+  }
+}
+
+// --- form --------------------------------------------------------------------------------------
+
+TForm::TForm(std::string name) : Control(std::move(name)) {}
+TForm::~TForm() = default;
+
+Component* TForm::FindComponent(const std::string& name) const {
+  for (const auto& c : owned_)
+    if (c->Name == name) return c.get();
+  return nullptr;
+}
+
+void TForm::Loaded() {
+  AlignControls();
+  CaptureAnchors();
+  if (OnCreate) OnCreate(this);
+}
+
+void TForm::SetActiveControl(Control* control) {
+  activeControl_ = control;
+  Changed(Change::Focus);
+}
+
+int TForm::ShowModal() {
+  modalResult_ = mrNone;
+  showing_ = true;
+  int result = Application->Widgets().ShowModal(*this);
+  showing_ = false;
+  return result;
+}
+
+void TForm::SetModalResult(int result) {
+  modalResult_ = result;
+  if (showing_ && result != mrNone) Application->Widgets().EndModal(*this);
+}
+
+void TForm::Show() {
+  showing_ = true;
+  Application->Widgets().ShowForm(*this, true);
+}
+
+void TForm::Hide() {
+  showing_ = false;
+  Application->Widgets().ShowForm(*this, false);
+}
+
+void TForm::Close() {
+  if (Application && Application->MainForm() == this) {
+    Application->Terminate();
+    return;
+  }
+  if (modalResult_ == mrNone) modalResult_ = mrCancel;
+  if (showing_) Application->Widgets().EndModal(*this);
+}
+
+// --- application -------------------------------------------------------------------------------
+
+TApplication::TApplication() { Application = this; }
+
+TApplication::~TApplication() {
+  DestroyForms();
+  if (Application == this) Application = nullptr;
+}
+
+void TApplication::SetWidgetSet(std::unique_ptr<WidgetSet> widgetSet) { widgetSet_ = std::move(widgetSet); }
+
+void TApplication::Initialize() { widgetSet_->Initialize(); }
+
+void TApplication::DestroyForms() {
+  while (!forms_.empty()) forms_.pop_back();
+  mainForm_ = nullptr;
+}
+
+void TApplication::Run() {
+  if (mainForm_ && !terminated_) widgetSet_->Run(*mainForm_);
+}
+
+void TApplication::ProcessMessages() { widgetSet_->ProcessMessages(); }
+
+void TApplication::Terminate() {
+  if (terminated_) return;
+  terminated_ = true;
+  if (mainForm_) widgetSet_->CloseMainForm(*mainForm_);
+}
+
+void TApplication::MessageBox(const std::string& text) { widgetSet_->MessageBox(TMsgKind::Message, text); }
+
+int TApplication::QuestionYesNo(const std::string& text) { return widgetSet_->QuestionYesNo(text); }
+
+std::string TApplication::InputBox(const std::string& caption, const std::string& prompt, const std::string& initial) {
+  std::string text = initial;
+  if (!widgetSet_->InputBox(caption, prompt, text)) return initial;
+  return text;
+}
+
+void TApplication::ShowException(const std::exception& error) { widgetSet_->MessageBox(TMsgKind::Error, error.what()); }
+
+// --- file dialogs ------------------------------------------------------------------------------
+
+bool TOpenDialog::Execute() { return Application->Widgets().ExecuteFileDialog(*this); }
+
+std::string ApplyDefaultExt(const std::string& fileName, const std::string& defaultExt) {
+  if (fileName.empty() || defaultExt.empty() || !ExtractFileExt(fileName).empty()) return fileName;
+  struct stat st;
+  if (::stat(fileName.c_str(), &st) == 0) return fileName;
+  return fileName + (defaultExt[0] == '.' ? defaultExt : "." + defaultExt);
+}
+
+}  // namespace tk

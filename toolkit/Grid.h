@@ -1,0 +1,83 @@
+// The string grid: rows of text cells, a fixed address column, one current cell with an
+// always-shown editor. The cell texts live here; the peer draws them.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "toolkit/Controls.h"
+
+namespace tk {
+
+enum TGridOption : unsigned {
+  goFixedVertLine = 1u << 0,
+  goFixedHorzLine = 1u << 1,
+  goVertLine = 1u << 2,
+  goHorzLine = 1u << 3,
+  goRangeSelect = 1u << 4,
+  goEditing = 1u << 5,
+  goAlwaysShowEditor = 1u << 6,
+  goSmoothScroll = 1u << 7,
+};
+
+using TGetEditEvent = std::function<void(Component* Sender, int ACol, int ARow, std::string& Value)>;
+
+class TStringGrid : public Control {
+ public:
+  using Control::Control;
+
+  // Stored settings, set while the form is built.
+  int FixedCols = 1;
+  int FixedRows = 0;
+  int DefaultColWidth = 64;
+  int DefaultRowHeight = 20;
+  int GridLineWidth = 1;
+  bool ExtendedSelect = true;
+  unsigned Options = 0;
+
+  int ColCount() const { return colCount_; }
+  void SetColCount(int count);
+  int RowCount() const { return rowCount_; }
+  // Keeps the cells of the rows that stay; new rows have empty cells.
+  void SetRowCount(int count);
+
+  int ColWidth(int col) const;
+  void SetColWidth(int col, int width);
+
+  // The text of a cell; raises EGridIndexError outside the grid.
+  const std::string& Cell(int col, int row) const;
+  void SetCell(int col, int row, std::string_view text);
+
+  // The current cell. Selecting a cell (by the program or the user) hands its text to the editor
+  // through OnGetEditText.
+  int Col() const { return col_; }
+  int Row() const { return row_; }
+  void SetRow(int row);
+  void SetCol(int col);
+  // The text that the editor on the current cell shows.
+  const std::string& EditorText() const { return editorText_; }
+
+  // The user clicks or moves to a cell: an edit in progress is finished first (OnEditingDone).
+  void UserSelectCell(int col, int row);
+  // The user types into the editor: its text becomes the text of the current cell.
+  void UserEditText(const std::string& text);
+  // The user ends the edit (Enter, or the grid loses the focus): OnEditingDone.
+  void UserFinishEditing();
+
+  TNotifyEvent OnEditingDone;
+  TGetEditEvent OnGetEditText;
+
+ private:
+  void LoadEditor();
+  void CheckIndex(int col, int row) const;
+
+  int colCount_ = 5;
+  int rowCount_ = 1;
+  std::vector<std::string> cells_ = std::vector<std::string>(5);
+  std::vector<int> colWidths_;
+  int col_ = 1, row_ = 0;
+  std::string editorText_;
+  bool editing_ = false;
+};
+
+}  // namespace tk

@@ -260,6 +260,16 @@ TEST_F(At89PortRefused, NoCommandTouchesThePortAndEachSaysSo) {
 
   EXPECT_EQ(sim.IoCount(), 0u);
   EXPECT_TRUE(clock.Waits.empty());
+
+  // The steps on their own touch nothing either.
+  form->Ini_MicroExecute(form->Ini_Micro);
+  form->Clock_MicroExecute(form->Clock_Micro);
+  int32_t signature = 0;
+  form->ReadSignature(signature);
+  EXPECT_EQ(signature, 0xFFFF);
+  for (uint8_t mode : {0, 1, 2}) form->LockBitExecute(form->LockBit, mode);
+  form->ProgramFlash();
+  EXPECT_EQ(sim.IoCount(), 0u);
   EXPECT_TRUE(sim.Events.empty());
   EXPECT_EQ(sim.Flash, std::vector<uint8_t>(2048, 0xFF));
 }

@@ -2,4 +2,6 @@
 
 TFormFill* FormFill = nullptr;
 
-TFormFill::TFormFill() : TForm("FormFill") { SetCaption("FormFill"); }
+TFormFill::TFormFill() : TForm("FormFill") {
+  SetCaption("FormFill");
+}

@@ -1,0 +1,63 @@
+// The current buffer as an Intel HEX file: the reader and the writer.
+#include "app/Unit1.h"
+#include "files/FileIO.h"
+#include "files/HexRecord.h"
+#include "files/TextLines.h"
+#include "toolkit/Exceptions.h"
+
+int32_t TForm1::LoadHexFile(const std::string& FileName) {
+  MenuItemNewClick(this);
+  TextLines lines;
+  lines.LoadFromFile(FileName);
+  uint8_t data[hex::kMaxData];
+  // The extended segment and linear address records set the base of the data records after them.
+  int64_t base = 0;
+  int32_t r = 0;
+  size_t i = 0;
+  do {
+    int32_t address = 0, type = 0;
+    try {
+      r = ParseHexLine(lines.Line(i), address, type, data);
+    } catch (const tk::EConvertError& e) {
+      throw tk::EConvertError(std::string(e.what()) + " (línea " + std::to_string(i + 1) + " de " + FileName + ")");
+    }
+    if (r > 0) {
+      if (type == hex::kData) {
+        if (base + address + r > BufferSize)
+          r = -3;
+        else
+          StoreHexRecord(r, static_cast<int32_t>(base + address), data);
+      } else if (type == hex::kExtendedSegmentAddress) {
+        base = static_cast<int64_t>((data[0] << 8) | data[1]) * 16;
+      } else if (type == hex::kExtendedLinearAddress) {
+        base = static_cast<int64_t>((data[0] << 8) | data[1]) << 16;
+      }
+    }
+    ++i;
+  } while (i < lines.Count() && r >= 0);
+  return r;
+}
+
+void TForm1::StoreHexRecord(int32_t Count, int32_t Address, const uint8_t* Data) {
+  GridRow = Address / 16;
+  GridCol = Address % 16;
+  for (int32_t j = 0; j < Count; ++j) Ins_DataExecute(this, Data[j]);
+}
+
+void TForm1::SaveHexFile(const std::string& FileName) {
+  // Every cell is read before the file is touched, so a bad cell leaves an existing file as it was.
+  std::string text;
+  text.reserve(static_cast<size_t>(CurrentGrid()->RowCount()) * 44 + 12);
+  Ini_PositionExecute(this);
+  while (!GridEnd) {
+    const auto address = static_cast<uint16_t>(GridRow * 16);
+    uint8_t row[16];
+    for (uint8_t& b : row) Read_DataExecute(this, b);
+    AppendHexDataRecord(text, address, row);
+    text += '\n';
+  }
+  text += hex::kEndRecord;
+  text += '\n';
+  if (int error = WriteWholeFile(FileName, text.data(), text.size()))
+    throw tk::EFileError("No se puede escribir el archivo " + FileErrorText(FileName, error));
+}

@@ -1,0 +1,54 @@
+#include "file_fixture.h"
+
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+void FileFixture::SetUp() {
+  std::string templ = (std::filesystem::temp_directory_path() / "qorvel-files-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+  dir = templ;
+  ProgramFixture::SetUp();
+}
+
+void FileFixture::TearDown() {
+  ProgramFixture::TearDown();
+  std::error_code ec;
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(dir, ec);
+}
+
+void FileFixture::WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  ASSERT_TRUE(out.good()) << path;
+}
+
+void FileFixture::WriteText(const std::string& path, const std::string& text) {
+  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+std::vector<uint8_t> FileFixture::ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string FileFixture::ReadText(const std::string& path) {
+  auto bytes = ReadBytes(path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<uint8_t> FileFixture::Pattern(size_t n, unsigned seed) {
+  std::vector<uint8_t> bytes(n);
+  uint32_t x = seed * 2654435761u + 12345u;
+  for (auto& b : bytes) {
+    x = x * 1103515245u + 12345u;
+    b = static_cast<uint8_t>(x >> 16);
+  }
+  return bytes;
+}
+
+std::vector<std::string> FileFixture::Recent() const {
+  return {form->MenuItem32->Caption(), form->MenuItem33->Caption(), form->MenuItem34->Caption()};
+}

@@ -1,0 +1,31 @@
+// The program started headless with a temporary folder for the files that a test writes and
+// reads, and small helpers for their bytes.
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/ProgramFixture.h"
+
+class FileFixture : public ProgramFixture {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // A path in the temporary folder.
+  std::string Path(const std::string& name) const { return (dir / name).string(); }
+  static void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+  static void WriteText(const std::string& path, const std::string& text);
+  static std::vector<uint8_t> ReadBytes(const std::string& path);
+  static std::string ReadText(const std::string& path);
+  // n bytes that differ from their neighbours and from "FF" in most places.
+  static std::vector<uint8_t> Pattern(size_t n, unsigned seed = 1);
+  // The current buffer's bytes.
+  std::vector<uint8_t> Buffer() const { return Bytes(*form->CurrentGrid()); }
+  // The recent-file items, newest first.
+  std::vector<std::string> Recent() const;
+  std::string PanelName() const { return form->StatusBar1->PanelText(2); }
+
+  std::filesystem::path dir;
+};

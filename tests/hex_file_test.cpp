@@ -1,0 +1,214 @@
+// The Intel HEX reader and writer on the current buffer.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "file_fixture.h"
+#include "files/HexRecord.h"
+#include "toolkit/Convert.h"
+#include "toolkit/Exceptions.h"
+
+using namespace tk;
+
+class HexFile : public FileFixture {
+ protected:
+  // Loads the text as an Intel HEX file into the current buffer.
+  int32_t LoadText(const std::string& text) {
+    WriteText(Path("in.hex"), text);
+    return form->LoadHexFile(Path("in.hex"));
+  }
+  // A buffer of "FF" with the bytes put at their addresses.
+  static std::vector<uint8_t> Erased(size_t size, std::initializer_list<std::pair<size_t, uint8_t>> bytes = {}) {
+    std::vector<uint8_t> b(size, 0xFF);
+    for (auto [a, v] : bytes) b[a] = v;
+    return b;
+  }
+  // A record line with its checksum.
+  static std::string Record(int type, uint16_t address, std::vector<uint8_t> data) {
+    std::string line = ":" + IntToHex(static_cast<uint32_t>(data.size()), 2) + IntToHex(address, 4) +
+                       IntToHex(static_cast<uint32_t>(type), 2);
+    for (uint8_t b : data) line += IntToHex(b, 2);
+    return line + IntToHex(hex::Checksum(static_cast<int>(data.size()), address, type, data.data()), 2);
+  }
+};
+
+TEST_F(HexFile, EveryChipSizeRoundTrips) {
+  for (int chip : {1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}) {
+    ChooseChip(chip);
+    const auto bytes = Pattern(static_cast<size_t>(BufferSize), static_cast<unsigned>(chip));
+    Fill(*form->StringGrid1, bytes);
+    form->SaveHexFile(Path("rt.hex"));
+    const size_t rows = static_cast<size_t>(BufferSize) / 16;
+    EXPECT_EQ(ReadBytes(Path("rt.hex")).size(), 44 * rows + 12) << chip;
+    EXPECT_TRUE(GridEnd);
+    form->MenuItemNewClick(nullptr);
+    EXPECT_EQ(form->LoadHexFile(Path("rt.hex")), 0) << chip;
+    EXPECT_EQ(Buffer(), bytes) << chip;
+  }
+  EXPECT_EQ(ReadBytes(Path("rt.hex")).size(), 180236u);
+}
+
+TEST_F(HexFile, ErasedSmallBufferIsWrittenExactly) {
+  form->SaveHexFile(Path("e.hex"));
+  std::string expected;
+  const char* sums[] = {"00", "F0", "E0", "D0", "C0", "B0", "A0", "90"};
+  for (int r = 0; r < 8; ++r)
+    expected += ":10" + IntToHex(static_cast<uint32_t>(r) * 16, 4) + "00" + std::string(32, 'F') + sums[r] + "\n";
+  expected += ":00000001FF\n";
+  EXPECT_EQ(ReadText(Path("e.hex")), expected);
+  EXPECT_EQ(expected.size(), 364u);
+}
+
+TEST_F(HexFile, WorkedExampleRow) {
+  std::vector<uint8_t> row(16);
+  for (int i = 0; i < 16; ++i) row[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+  std::vector<uint8_t> bytes(16, 0xFF);
+  bytes.insert(bytes.end(), row.begin(), row.end());
+  Fill(*form->StringGrid1, bytes);
+  form->SaveHexFile(Path("w.hex"));
+  EXPECT_NE(ReadText(Path("w.hex")).find("\n:10001000000102030405060708090A0B0C0D0E0F68\n"), std::string::npos);
+}
+
+TEST_F(HexFile, ResultAndWhatIsStored) {
+  const std::string data70 = Record(0, 0x0070, std::vector<uint8_t>(16, 0x11));
+  const std::string a = Record(0, 0x0000, {0xA0, 0xA1});
+  const std::string b = Record(0, 0x0010, {0xB0});
+  const std::string bad = ":02002000C0C1FF";  // checksum should be 5D
+  struct Case {
+    const char* what;
+    std::string text;
+    int32_t result;
+    std::vector<uint8_t> buffer;
+  } cases[] = {
+      {"end record only", ":00000001FF\n", 0, Erased(128)},
+      {"no end record", data70 + "\n", 16,
+       [&] {
+         auto e = Erased(128);
+         std::fill(e.begin() + 0x70, e.end(), 0x11);
+         return e;
+       }()},
+      {"data after the end record", ":00000001FF\n" + a + "\n", 2, Erased(128, {{0, 0xA0}, {1, 0xA1}})},
+      {"empty line after the end record", a + "\n:00000001FF\n\n", -1, Erased(128, {{0, 0xA0}, {1, 0xA1}})},
+      {"blank line ends the file", a + "\n \n", -1, Erased(128, {{0, 0xA0}, {1, 0xA1}})},
+      {"line without a colon", a + "\n" + b.substr(1) + "\n", -1, Erased(128, {{0, 0xA0}, {1, 0xA1}})},
+      {"checksum on the third line", a + "\n" + b + "\n" + bad + "\n" + Record(0, 0x30, {1}) + "\n", -2,
+       Erased(128, {{0, 0xA0}, {1, 0xA1}, {0x10, 0xB0}})},
+      {"record past the buffer", a + "\n" + Record(0, 0x0071, std::vector<uint8_t>(16, 0x22)) + "\n", -3,
+       Erased(128, {{0, 0xA0}, {1, 0xA1}})},
+      {"count 0 beyond the buffer", Record(0, 0xFFF0, {}) + "\n", 0, Erased(128)},
+      {"crossing a row", Record(0, 0x000E, {1, 2, 3, 4}) + "\n", 4,
+       Erased(128, {{0x0E, 1}, {0x0F, 2}, {0x10, 3}, {0x11, 4}})},
+      {"later record overwrites", a + "\n" + Record(0, 0x0001, {0x55}) + "\n", 1, Erased(128, {{0, 0xA0}, {1, 0x55}})},
+      {"short line", a + "\n:10001000\n", -1, Erased(128, {{0, 0xA0}, {1, 0xA1}})},
+      {"short line at the file's end", a + "\n:02", -1, Erased(128, {{0, 0xA0}, {1, 0xA1}})},
+      {"lower case", ":0200100000ab43\n", 2, Erased(128, {{0x10, 0x00}, {0x11, 0xAB}})},
+  };
+  for (const Case& c : cases) {
+    form->StringGrid1->Hint = "old";
+    EXPECT_EQ(LoadText(c.text), c.result) << c.what;
+    EXPECT_EQ(Buffer(), c.buffer) << c.what;
+    EXPECT_EQ(form->StringGrid1->Hint, "") << "the reader clears the buffer and its name: " << c.what;
+  }
+}
+
+TEST_F(HexFile, AnyLineEndReadsAlike) {
+  const std::string lines[] = {Record(0, 0, {1, 2}), Record(0, 0x20, {3}), ":00000001FF"};
+  for (const char* end : {"\n", "\r\n", "\r"}) {
+    std::string text;
+    for (const auto& l : lines) text += l + end;
+    EXPECT_EQ(LoadText(text), 0) << "line end " << int(end[0]);
+    EXPECT_EQ(Buffer(), Erased(128, {{0, 1}, {1, 2}, {0x20, 3}}));
+    // Without the last line end, and with an extra one that makes an empty line.
+    EXPECT_EQ(LoadText(text.substr(0, text.size() - std::strlen(end))), 0);
+    EXPECT_EQ(LoadText(text + end), -1);
+  }
+}
+
+TEST_F(HexFile, BiggerBufferIntoSmallerOneStopsAtTheFirstRecordBeyond) {
+  ChooseChip(3);  // AT89C2051, 2048 bytes
+  const auto bytes = Pattern(2048);
+  Fill(*form->StringGrid1, bytes);
+  form->SaveHexFile(Path("big.hex"));
+  ChooseChip(9);  // 24x08, 1024 bytes
+  EXPECT_EQ(form->LoadHexFile(Path("big.hex")), -3);
+  EXPECT_EQ(Buffer(), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 1024));
+}
+
+// Address records set the base of the data records after them; they store nothing themselves.
+TEST_F(HexFile, AddressRecordsPlaceTheDataAndStoreNothing) {
+  const std::string data = Record(0, 0x0004, {0xD0, 0xD1});
+  struct Case {
+    const char* what;
+    int chip;
+    std::string text;
+    int32_t result;
+    size_t at;  // where the data record's bytes land, or none
+  } cases[] = {
+      {"linear 0000", 6, Record(4, 0, {0x00, 0x00}) + "\n" + data + "\n", 2, 4},
+      {"linear 0001 past 64 KiB", 15, Record(4, 0, {0x00, 0x01}) + "\n" + data + "\n", -3, SIZE_MAX},
+      {"segment 0010 is 0100", 8, Record(2, 0, {0x00, 0x10}) + "\n" + data + "\n", 2, 0x104},
+      {"segment 1000 is 64 KiB", 15, Record(2, 0, {0x10, 0x00}) + "\n" + data + "\n", -3, SIZE_MAX},
+      {"segment FFFF ends past 64 KiB", 15, Record(2, 0, {0xFF, 0xFF}) + "\n" + Record(0, 0x0C, {1}) + "\n", -3,
+       SIZE_MAX},
+      {"segment 0FFF, two bytes from FFFF", 15,
+       Record(2, 0, {0x0F, 0xFF}) + "\n" + Record(0, 0x000F, {0xD0, 0xD1}) + "\n", -3, SIZE_MAX},
+      {"linear then back to 0", 6, Record(4, 0, {0x00, 0x01}) + "\n" + Record(4, 0, {0x00, 0x00}) + "\n" + data + "\n",
+       2, 4},
+      {"start segment address", 6, Record(3, 0, {0x12, 0x34, 0x56, 0x78}) + "\n" + data + "\n", 2, 4},
+      {"start linear address", 6, Record(5, 0, {0x12, 0x34, 0x56, 0x78}) + "\n" + data + "\n", 2, 4},
+      {"unknown type", 6, Record(7, 0, {0xEE, 0xEE}) + "\n", 2, SIZE_MAX},
+      {"linear address of count 4", 6, Record(4, 0, {0, 0, 0, 0}) + "\n" + data + "\n", -1, SIZE_MAX},
+      {"segment address of count 1", 6, Record(2, 0, {0}) + "\n" + data + "\n", -1, SIZE_MAX},
+  };
+  for (const Case& c : cases) {
+    ChooseChip(c.chip);
+    EXPECT_EQ(LoadText(c.text), c.result) << c.what;
+    auto expected = Erased(static_cast<size_t>(BufferSize));
+    if (c.at != SIZE_MAX) {
+      expected[c.at] = 0xD0;
+      expected[c.at + 1] = 0xD1;
+    }
+    EXPECT_EQ(Buffer(), expected) << c.what;
+  }
+  // The last byte of the largest buffer through a linear base.
+  ChooseChip(15);
+  EXPECT_EQ(LoadText(Record(4, 0, {0, 0}) + "\n" + Record(0, 0xFFFF, {0x5A}) + "\n"), 1);
+  EXPECT_EQ(Buffer().back(), 0x5A);
+}
+
+TEST_F(HexFile, NonHexadecimalFieldEndsTheLoadWithTheRecordsBeforeStored) {
+  const std::string a = Record(0, 0, {0xA0});
+  try {
+    LoadText(a + "\n" + Record(0, 0x10, {1}) + " \n");
+    FAIL() << "no conversion error";
+  } catch (const EConvertError& e) {
+    EXPECT_NE(std::string(e.what()).find("línea 2"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(Buffer(), Erased(128, {{0, 0xA0}}));
+}
+
+TEST_F(HexFile, EmptyFileEndsWithTheIndexErrorAndAClearedBuffer) {
+  Fill(*form->StringGrid1, {0x12});
+  EXPECT_THROW(LoadText(""), EFileError);
+  EXPECT_EQ(Buffer(), Erased(128));
+}
+
+TEST_F(HexFile, UnreadableFileEndsTheLoadWithTheBufferCleared) {
+  Fill(*form->StringGrid1, {0x12});
+  EXPECT_THROW(form->LoadHexFile(dir.string()), EFileError);
+  EXPECT_EQ(Buffer(), Erased(128));
+}
+
+TEST_F(HexFile, BadCellLeavesTheExistingFileUnchanged) {
+  WriteText(Path("keep.hex"), "old contents\n");
+  form->StringGrid1->SetCell(5, 3, "G1");
+  EXPECT_THROW(form->SaveHexFile(Path("keep.hex")), EConvertError);
+  EXPECT_EQ(ReadText(Path("keep.hex")), "old contents\n");
+}
+
+TEST_F(HexFile, WriteFailureRaisesTheFileError) {
+  std::filesystem::create_symlink("/dev/full", Path("full.hex"));
+  EXPECT_THROW(form->SaveHexFile(Path("full.hex")), EFileError);
+  EXPECT_THROW(form->SaveHexFile(dir.string() + "/"), EFileError);
+  EXPECT_THROW(form->SaveHexFile(Path("missing/x.hex")), EFileError);
+}

@@ -23,7 +23,9 @@ void TForm1::MenuItemOpenClick(Component* Sender) {
   if ((item && item->Name == "MenuItemOpen") || dynamic_cast<tk::TToolButton*>(Sender)) {
     if (OpenDialog1->Execute()) LoadFile(OpenDialog1->FileName);
   } else if (item) {
-    LoadFile(item->Caption());
+    // A copy: loading moves the recent captions, this one included.
+    const std::string name = item->Caption();
+    LoadFile(name);
   }
 }
 

@@ -1,0 +1,314 @@
+// "Abrir", the recent files, "Guardar" and "Guardar Como...", and the binary files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include "file_fixture.h"
+#include "toolkit/Exceptions.h"
+
+using namespace tk;
+
+class FileCommands : public FileFixture {
+ protected:
+  void Open(const std::string& name) {
+    ui->FileNames.push_back(name);
+    form->MenuItemOpen->UserClick();
+  }
+  void SaveAs(const std::string& name) {
+    ui->FileNames.push_back(name);
+    form->MenuItemSaveAs->UserClick();
+  }
+  static bool IsHexText(const std::vector<uint8_t>& bytes) { return !bytes.empty() && bytes[0] == ':'; }
+  std::string TooBig(const std::string& name) const {
+    return "Lectura incompleta del archivo : " + name + "\nEs más grande que " + form->StatusBar1->PanelText(1);
+  }
+  void ExpectRecorded(const std::string& name) const {
+    EXPECT_EQ(PanelName(), name);
+    EXPECT_EQ(form->CurrentGrid()->Hint, name);
+  }
+};
+
+TEST_F(FileCommands, EmptyRecentItemSaysTheFileDoesNotExist) {
+  Fill(*form->StringGrid1, {0x12});
+  form->MenuItem32->UserClick();
+  form->MenuItem34->UserClick();
+  EXPECT_EQ(ui->Messages(), (std::vector<std::string>{"Archivo no existe", "Archivo no existe"}));
+  EXPECT_EQ(form->StringGrid1->Cell(1, 0), "12");
+  EXPECT_EQ(Recent(), (std::vector<std::string>{"", "", ""}));
+}
+
+TEST_F(FileCommands, RecentListOrder) {
+  for (const char* n : {"A.bin", "B.bin", "C.bin"}) WriteBytes(Path(n), {static_cast<uint8_t>(n[0])});
+  Open(Path("A.bin"));
+  Open(Path("B.bin"));
+  Open(Path("C.bin"));
+  EXPECT_EQ(Recent(), (std::vector<std::string>{Path("C.bin"), Path("B.bin"), Path("A.bin")}));
+  form->MenuItem33->UserClick();  // B again, through its recent item
+  EXPECT_EQ(Recent(), (std::vector<std::string>{Path("B.bin"), Path("C.bin"), Path("B.bin")}));
+  EXPECT_EQ(form->StringGrid1->Cell(1, 0), "42");
+  ExpectRecorded(Path("B.bin"));
+  form->MenuItem32->UserClick();
+  EXPECT_EQ(Recent(), (std::vector<std::string>{Path("B.bin"), Path("B.bin"), Path("C.bin")}));
+  // A recent file removed since: nothing changes.
+  std::filesystem::remove(Path("C.bin"));
+  form->MenuItem34->UserClick();
+  EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Archivo no existe"});
+  EXPECT_EQ(Recent(), (std::vector<std::string>{Path("B.bin"), Path("B.bin"), Path("C.bin")}));
+  ExpectRecorded(Path("B.bin"));
+  EXPECT_EQ(ui->FileDialogs.size(), 3u);
+}
+
+TEST_F(FileCommands, FormatFollowsTheUpperCasedExtension) {
+  struct Case {
+    const char* name;
+    bool hex;
+  } cases[] = {{"x.hex", true},  {"x.Hex", true}, {"x.HEX", true},    {"x.hex.txt", false},
+               {"x.bin", false}, {"x", false},    {"d.hex/x", false}, {"d.hex\\x", false}};
+  std::filesystem::create_directory(Path("d.hex"));
+  const auto bytes = Pattern(128);
+  for (const Case& c : cases) {
+    Fill(*form->StringGrid1, bytes);
+    form->SaveFile(Path(c.name));
+    ExpectRecorded(Path(c.name));
+    const auto written = ReadBytes(Path(c.name));
+    EXPECT_EQ(IsHexText(written), c.hex) << c.name;
+    if (!c.hex) {
+      EXPECT_EQ(written, bytes) << c.name;
+    }
+    form->MenuItemNewClick(nullptr);
+    form->LoadFile(Path(c.name));
+    EXPECT_EQ(Buffer(), bytes) << c.name;
+    ExpectRecorded(Path(c.name));
+  }
+  EXPECT_TRUE(ui->Transcript.empty());
+}
+
+TEST_F(FileCommands, OpenDialogAndToolbarOpen) {
+  WriteBytes(Path("a.bin"), {1, 2, 3});
+  ui->FileNames.push_back(Path("a.bin"));
+  form->ToolButton2->UserClick();
+  ASSERT_EQ(ui->FileDialogs.size(), 1u);
+  const auto& seen = ui->FileDialogs[0];
+  EXPECT_FALSE(seen.Save);
+  EXPECT_EQ(seen.Filter, "All|*|Hex|*.hex;*.HEX|Bin|*.bin;*.BIN");
+  EXPECT_EQ(seen.DefaultExt, ".bin");
+  EXPECT_TRUE(seen.Options & ofFileMustExist);
+  EXPECT_EQ(Buffer()[2], 3);
+  EXPECT_EQ(Recent()[0], Path("a.bin"));
+  // A cancelled dialog does nothing.
+  ui->FileNames.push_back(std::nullopt);
+  form->MenuItemOpen->UserClick();
+  EXPECT_EQ(Buffer()[2], 3);
+  EXPECT_EQ(ui->FileDialogs.size(), 2u);
+  // A name with no extension that names no file gets ".bin".
+  WriteBytes(Path("b.bin"), {7});
+  Open(Path("b"));
+  EXPECT_EQ(Recent()[0], Path("b.bin"));
+  EXPECT_TRUE(ui->Transcript.empty());
+}
+
+TEST_F(FileCommands, GuardarAsksOnlyWithoutANameAndGuardarComoAlways) {
+  Fill(*form->StringGrid1, {0x01});
+  // No name yet: "Guardar" and the toolbar button show the dialog with an empty name.
+  ui->FileNames.push_back(std::nullopt);
+  form->MenuItem6->UserClick();
+  ui->FileNames.push_back(Path("s"));
+  form->ToolButton3->UserClick();
+  ASSERT_EQ(ui->FileDialogs.size(), 2u);
+  for (const auto& seen : ui->FileDialogs) {
+    EXPECT_TRUE(seen.Save);
+    EXPECT_EQ(seen.FileName, "");
+    EXPECT_EQ(seen.Filter, "All|*|Hex|*.hex;*.HEX|Bin|*.bin;*.BIN");
+    EXPECT_EQ(seen.DefaultExt, ".bin");
+    EXPECT_TRUE(seen.Options & ofOverwritePrompt);
+  }
+  ExpectRecorded(Path("s.bin"));
+  EXPECT_EQ(ReadBytes(Path("s.bin")).size(), 128u);
+  EXPECT_EQ(Recent(), (std::vector<std::string>{"", "", ""})) << "a save leaves the recent list";
+  // With a name: both write at once.
+  Fill(*form->StringGrid1, {0x02});
+  form->MenuItem6->UserClick();
+  EXPECT_EQ(ReadBytes(Path("s.bin"))[0], 0x02);
+  Fill(*form->StringGrid1, {0x03});
+  form->ToolButton3->UserClick();
+  EXPECT_EQ(ReadBytes(Path("s.bin"))[0], 0x03);
+  EXPECT_EQ(ui->FileDialogs.size(), 2u);
+  // "Guardar Como..." offers the current name.
+  SaveAs(Path("t.hex"));
+  ASSERT_EQ(ui->FileDialogs.size(), 3u);
+  EXPECT_EQ(ui->FileDialogs[2].FileName, Path("s.bin"));
+  ExpectRecorded(Path("t.hex"));
+  EXPECT_TRUE(IsHexText(ReadBytes(Path("t.hex"))));
+  EXPECT_TRUE(ui->Transcript.empty());
+}
+
+TEST_F(FileCommands, EachBufferKeepsItsOwnName) {
+  WriteBytes(Path("b2.bin"), {0x22});
+  form->PageControl1->UserSelectPage(1);
+  Open(Path("b2.bin"));
+  EXPECT_EQ(form->StringGrid2->Hint, Path("b2.bin"));
+  EXPECT_EQ(form->StringGrid2->Cell(1, 0), "22");
+  EXPECT_EQ(form->StringGrid1->Hint, "");
+  EXPECT_EQ(form->StringGrid3->Hint, "");
+  form->PageControl1->UserSelectPage(0);
+  EXPECT_EQ(PanelName(), "");
+  form->PageControl1->UserSelectPage(1);
+  EXPECT_EQ(PanelName(), Path("b2.bin"));
+}
+
+TEST_F(FileCommands, BinaryFileSizesAgainstTheBuffer) {
+  struct Case {
+    int chip;
+    size_t size;
+    bool fits;
+  } cases[] = {{6, 128, true}, {6, 129, false},   {3, 2048, true},    {3, 2049, false},  {3, 0, true},
+               {3, 100, true}, {15, 65536, true}, {15, 65537, false}, {15, 70000, false}};
+  for (const Case& c : cases) {
+    ChooseChip(c.chip);
+    ui->Clear();
+    form->MenuItem32->SetCaption("r1");
+    form->MenuItem33->SetCaption("r2");
+    form->MenuItem34->SetCaption("r3");
+    const auto bytes = Pattern(c.size, static_cast<unsigned>(c.size));
+    const std::string name = Path("f" + std::to_string(c.size) + ".bin");
+    WriteBytes(name, bytes);
+    Open(name);
+    auto expected = bytes;
+    expected.resize(static_cast<size_t>(BufferSize), 0xFF);
+    EXPECT_EQ(Buffer(), expected) << c.size;
+    if (c.fits) {
+      EXPECT_TRUE(ui->Transcript.empty()) << c.size;
+      ExpectRecorded(name);
+      EXPECT_EQ(Recent(), (std::vector<std::string>{name, "r1", "r2"}));
+    } else {
+      EXPECT_EQ(ui->Messages(), std::vector<std::string>{TooBig(name)}) << c.size;
+      ExpectRecorded("");
+      EXPECT_EQ(Recent(), (std::vector<std::string>{"r1", "r2", "r3"}));
+    }
+  }
+  ChooseChip(3);
+  EXPECT_EQ(TooBig("x"), "Lectura incompleta del archivo : x\nEs más grande que 2048 Bytes");
+}
+
+TEST_F(FileCommands, BinaryFilesHoldTheWholeBuffer) {
+  for (int chip : {3, 15}) {
+    ChooseChip(chip);
+    const auto bytes = Pattern(static_cast<size_t>(BufferSize), 7);
+    Fill(*form->StringGrid1, bytes);
+    SaveAs(Path("whole.bin"));
+    EXPECT_EQ(ReadBytes(Path("whole.bin")), bytes) << chip;
+    form->MenuItemNewClick(nullptr);
+    Open(Path("whole.bin"));
+    EXPECT_EQ(Buffer(), bytes) << chip;
+  }
+  // The 24x512's last byte, written as binary and as Intel HEX.
+  ChooseChip(15);
+  Fill(*form->StringGrid1, std::vector<uint8_t>(65536, 0x5A));
+  SaveAs(Path("last.bin"));
+  SaveAs(Path("last.hex"));
+  for (const char* n : {"last.bin", "last.hex"}) {
+    form->MenuItemNewClick(nullptr);
+    Open(Path(n));
+    EXPECT_EQ(form->StringGrid1->Cell(16, 4095), "5A") << n;
+  }
+  EXPECT_TRUE(ui->Transcript.empty());
+}
+
+TEST_F(FileCommands, InvalidHexFileIsReportedAndNotRecorded) {
+  WriteText(Path("bad.hex"), ":0100000011EE\n:00000001FE\n");
+  form->MenuItem32->SetCaption("r1");
+  Open(Path("bad.hex"));
+  EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Archivo inválido: " + Path("bad.hex")});
+  EXPECT_EQ(form->StringGrid1->Cell(1, 0), "11") << "what was read before the bad line stays";
+  ExpectRecorded("");
+  EXPECT_EQ(Recent()[0], "r1");
+  // A HEX file too big for the buffer.
+  WriteText(Path("big.hex"), ":01008000AAD5\n");
+  Open(Path("big.hex"));
+  EXPECT_EQ(ui->Messages().back(), TooBig(Path("big.hex")));
+  // A HEX reader error goes to the default error dialog.
+  WriteText(Path("blank.hex"), ":00000001FF \n");
+  Open(Path("blank.hex"));
+  EXPECT_EQ(ui->Errors().size(), 1u);
+  ExpectRecorded("");
+  EXPECT_EQ(Recent()[0], "r1");
+}
+
+TEST_F(FileCommands, BadCellLeavesTheExistingFileAndTheNameAsTheyWere) {
+  for (const char* n : {"keep.bin", "keep.hex"}) {
+    WriteText(Path(n), "old");
+    form->StringGrid1->SetCell(1, 0, "00");
+    form->SaveFile(Path(n));
+    ui->Clear();
+    form->StringGrid1->SetCell(3, 2, "zz");
+    SaveAs(Path(n));
+    ASSERT_EQ(ui->Errors().size(), 1u) << n;
+    EXPECT_NE(ui->Errors()[0].find("zz"), std::string::npos);
+    EXPECT_EQ(ReadBytes(Path(n))[0], std::string(n) == "keep.bin" ? 0x00 : ':') << n;
+    std::filesystem::remove(Path(n));
+    form->MenuItem6->UserClick();
+    EXPECT_FALSE(std::filesystem::exists(Path(n))) << "no file is created: " << n;
+    ExpectRecorded(Path(n));
+    form->StringGrid1->SetCell(3, 2, "FF");
+  }
+}
+
+// A file that cannot be created or written is reported and its name is not recorded.
+TEST_F(FileCommands, FailedSaveIsReportedAndNotRecorded) {
+  std::filesystem::create_symlink("/dev/full", Path("full.bin"));
+  std::filesystem::create_symlink("/dev/full", Path("full.hex"));
+  std::filesystem::create_directory(Path("dir.bin"));
+  std::filesystem::create_directory(Path("dir.hex"));
+  Fill(*form->StringGrid1, {0x01});
+  form->SaveFile(Path("ok.bin"));
+  form->MenuItem32->SetCaption("r1");
+  for (const char* n : {"full.bin", "dir.bin", "no/such.bin", "full.hex", "dir.hex", "no/such.hex"}) {
+    ui->Clear();
+    SaveAs(Path(n));
+    const bool hex = std::string(n).ends_with(".hex");
+    if (hex) {
+      EXPECT_TRUE(ui->Messages().empty()) << n;
+      ASSERT_EQ(ui->Errors().size(), 1u) << n;
+      EXPECT_NE(ui->Errors()[0].find(Path(n)), std::string::npos) << ui->Errors()[0];
+    } else {
+      EXPECT_TRUE(ui->Errors().empty()) << n;
+      EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error en archivo: " + Path(n)});
+    }
+    ExpectRecorded(Path("ok.bin"));
+    EXPECT_EQ(Recent()[0], "r1");
+  }
+}
+
+TEST_F(FileCommands, FailedSaveWithoutPermissionIsReported) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes any file";
+  WriteBytes(Path("ro.bin"), {9});
+  std::filesystem::permissions(Path("ro.bin"), std::filesystem::perms::owner_read);
+  SaveAs(Path("ro.bin"));
+  EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error en archivo: " + Path("ro.bin")});
+  EXPECT_EQ(ReadBytes(Path("ro.bin")), std::vector<uint8_t>{9});
+  ExpectRecorded("");
+}
+
+// A binary file that exists but cannot be read leaves the buffer, its name and the list alone.
+TEST_F(FileCommands, UnreadableBinaryFileIsReportedAndChangesNothing) {
+  Fill(*form->StringGrid1, {0x12, 0x34});
+  form->StringGrid1->Hint = "mine.bin";
+  form->StatusBar1->SetPanelText(2, "mine.bin");
+  form->MenuItem32->SetCaption("r1");
+  std::vector<std::string> names = {Path("d.bin")};
+  std::filesystem::create_directory(names[0]);
+  if (::geteuid() != 0) {
+    WriteBytes(Path("noread.bin"), {1});
+    std::filesystem::permissions(Path("noread.bin"), std::filesystem::perms::owner_write);
+    names.push_back(Path("noread.bin"));
+  }
+  for (const auto& name : names) {
+    EXPECT_LT(form->LoadBinFile(name), -3) << name;
+    ui->Clear();
+    Open(name);
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error en archivo: " + name});
+    EXPECT_EQ(form->StringGrid1->Cell(1, 0), "12");
+    EXPECT_EQ(form->StringGrid1->Cell(2, 0), "34");
+    ExpectRecorded("mine.bin");
+    EXPECT_EQ(Recent()[0], "r1");
+  }
+}

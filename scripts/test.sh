@@ -6,6 +6,17 @@ cd "$(dirname "$0")/.."
 scripts/deps.sh
 cmake -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DQORVEL_TESTS=ON -DQORVEL_BENCH=ON -DQORVEL_SANITIZE=ON >/dev/null
 cmake --build build/test -j"$(nproc)"
+# The Intel HEX reader under libFuzzer (clang, ASan, UBSan): the kept regression inputs, then a
+# bounded run from the seed corpus. New inputs go to build/fuzz/corpus, crashes to build/fuzz/.
+cmake -S fuzz -B build/fuzz -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+cmake --build build/fuzz -j"$(nproc)"
+build/fuzz/hex_reader_fuzzer fuzz/regressions/* >build/fuzz/regressions.log 2>&1 ||
+  { cat build/fuzz/regressions.log; exit 1; }
+mkdir -p build/fuzz/corpus
+build/fuzz/hex_reader_fuzzer -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 \
+  -artifact_prefix=build/fuzz/ build/fuzz/corpus fuzz/corpus fuzz/regressions >build/fuzz/run.log 2>&1 ||
+  { tail -n 60 build/fuzz/run.log; echo "The HEX reader fuzzer found a fault: keep the input in fuzz/regressions"; exit 1; }
+tail -n 3 build/fuzz/run.log
 cd build/test
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="print_stacktrace=1"

@@ -71,8 +71,8 @@ TEST_F(ToolFiles, SrecCatRecordLengthsLineEndsAndAddressRecords) {
       {"obs32.hex", "-obs=32"},
       {"obs255.hex", "-obs=255"},
       {"crlf.hex", "-crlf"},
-      {"linear.hex", "-address-length=4"},  // extended linear address records
-      {"segment.hex", "-address-length=3"}, // extended segment address records
+      {"linear.hex", "-address-length=4"},   // extended linear address records
+      {"segment.hex", "-address-length=3"},  // extended segment address records
       {"lower.hex", "-obs=16"},
   };
   for (const Case& c : cases) {

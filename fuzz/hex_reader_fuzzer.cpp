@@ -12,19 +12,13 @@
 
 #include "app/Program.h"
 #include "app/Unit1.h"
+#include "support/RecordingPortIO.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/headless/HeadlessWidgetSet.h"
 
 namespace {
 
-class NoPort : public PortIO {
- public:
-  int Permit(uint16_t, unsigned, bool) override { return 0; }
-  uint8_t In(uint16_t) override { return 0xFF; }
-  void Out(uint16_t, uint8_t) override {}
-};
-
-NoPort port;
+RecordingPortIO port;
 int inputFd = -1;
 std::string inputName;
 

@@ -30,21 +30,15 @@ constexpr auto kDigitValue = [] {
   throw tk::EConvertError("\"" + std::string(line.substr(pos, digits)) + "\" no es un número hexadecimal válido");
 }
 
-// The byte of the two digits at `pos` (the caller has checked the length).
-inline uint32_t Byte(std::string_view line, size_t pos) {
-  const int hi = kDigitValue[static_cast<uint8_t>(line[pos])];
-  const int lo = kDigitValue[static_cast<uint8_t>(line[pos + 1])];
-  if ((hi | lo) < 0) ThrowNotHex(line, pos, 2);
-  return static_cast<uint32_t>(hi << 4 | lo);
-}
-
-// The field of 2 or 4 digits at `pos`; the whole field is quoted when it is not hexadecimal.
-uint32_t Field(std::string_view line, size_t pos, size_t digits) {
-  try {
-    return digits == 2 ? Byte(line, pos) : Byte(line, pos) << 8 | Byte(line, pos + 2);
-  } catch (const tk::EConvertError&) {
-    ThrowNotHex(line, pos, digits);
+// The field of `digits` hexadecimal digits at `pos` (the caller has checked the length).
+inline uint32_t Field(std::string_view line, size_t pos, size_t digits) {
+  uint32_t v = 0;
+  for (size_t i = pos; i < pos + digits; ++i) {
+    const int d = kDigitValue[static_cast<uint8_t>(line[i])];
+    if (d < 0) ThrowNotHex(line, pos, digits);
+    v = v << 4 | static_cast<uint32_t>(d);
   }
+  return v;
 }
 
 }  // namespace
@@ -57,7 +51,7 @@ int32_t ParseHexLine(std::string_view Line, int32_t& Address, int32_t& Type, uin
   if (Line.size() < 9 + 2 * static_cast<size_t>(count)) return -1;
   Address = static_cast<int32_t>(Field(Line, 3, 4));
   Type = static_cast<int32_t>(Field(Line, 7, 2));
-  for (int j = 0; j < count; ++j) Data[j] = static_cast<uint8_t>(Byte(Line, 9 + 2 * static_cast<size_t>(j)));
+  for (int j = 0; j < count; ++j) Data[j] = static_cast<uint8_t>(Field(Line, 9 + 2 * static_cast<size_t>(j), 2));
   const uint32_t stored = Field(Line, Line.size() - 2, 2);
   if (stored != hex::Checksum(count, static_cast<uint16_t>(Address), Type, Data)) return -2;
   if ((Type == hex::kExtendedSegmentAddress || Type == hex::kExtendedLinearAddress) && count != 2) return -1;

@@ -16,7 +16,7 @@ mkdir -p build/fuzz/corpus
 build/fuzz/hex_reader_fuzzer -max_total_time="${FUZZ_SECONDS:-60}" -print_final_stats=1 \
   -artifact_prefix=build/fuzz/ build/fuzz/corpus fuzz/corpus fuzz/regressions >build/fuzz/run.log 2>&1 ||
   { tail -n 60 build/fuzz/run.log; echo "The HEX reader fuzzer found a fault: keep the input in fuzz/regressions"; exit 1; }
-tail -n 3 build/fuzz/run.log
+grep -E "^(Done|stat::number_of_executed_units|stat::new_units_added)" build/fuzz/run.log || true
 cd build/test
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="print_stacktrace=1"

@@ -19,8 +19,8 @@ class TForm1 : public tk::TForm {
 
   // --- components (the stored description is in Unit1Layout.cpp) ---
   tk::TToolBar* ToolBar1;
-  tk::TToolButton *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton4, *ToolButton5, *ToolButton6, *ToolButton7,
-      *ToolButton8, *ToolButton9, *ToolButton10, *ToolButton11;
+  tk::TToolButton *ToolButton1, *ToolButton2, *ToolButton3, *ToolButton4, *ToolButton5, *ToolButton6,
+      *ToolButton7, *ToolButton8, *ToolButton9, *ToolButton10, *ToolButton11;
   tk::TComboBox* SerialBox;
   tk::TComboBox* ComboBox1;
   tk::TGroupBox* GroupBox1;
@@ -33,8 +33,8 @@ class TForm1 : public tk::TForm {
   tk::TStatusBar* StatusBar1;
   tk::TProgressBar* ProgressBar1;
   tk::TMainMenu* MainMenu1;
-  tk::TMenuItem *MenuItem1, *MenuItemNew, *MenuItem3, *MenuItemOpen, *MenuItem5, *MenuItem32, *MenuItem33, *MenuItem34,
-      *MenuItem6, *MenuItemSaveAs, *MenuItem9, *MenuItem10;
+  tk::TMenuItem *MenuItem1, *MenuItemNew, *MenuItem3, *MenuItemOpen, *MenuItem5, *MenuItem32, *MenuItem33,
+      *MenuItem34, *MenuItem6, *MenuItemSaveAs, *MenuItem9, *MenuItem10;
   tk::TMenuItem *MenuItem11, *MenuItem15, *MenuItem8, *MenuItem16, *MenuItem18, *MenuItem19;
   tk::TMenuItem *MenuItem26, *MenuItem30, *MenuItem28;
   tk::TMenuItem *MenuItem21, *MenuItem23, *MenuItem24, *MenuItem25;

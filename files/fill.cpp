@@ -2,6 +2,4 @@
 
 TFormFill* FormFill = nullptr;
 
-TFormFill::TFormFill() : TForm("FormFill") {
-  SetCaption("FormFill");
-}
+TFormFill::TFormFill() : TForm("FormFill") { SetCaption("FormFill"); }

@@ -93,6 +93,10 @@ void Control::AlignControls() {
     }
     place(c, l, t, w, h);
   }
+  // Children whose own bounds did not change still lay out theirs (a container filled after it
+  // was placed).
+  for (Control* c : children_)
+    if (!c->children_.empty()) c->AlignControls();
 }
 
 void Control::SetCaption(const std::string& caption) {
@@ -240,7 +244,9 @@ void TStatusBar::SetPanelText(int index, const std::string& text) {
   Changed(Change::Panels);
 }
 
-int TPageControl::PageCount() const { return static_cast<int>(Children().size()); }
+int TPageControl::PageCount() const {
+  return static_cast<int>(Children().size());
+}
 
 TTabSheet* TPageControl::Page(int index) const {
   if (index < 0 || index >= PageCount()) return nullptr;

@@ -1,8 +1,147 @@
+// The GTK+ 2 widget set: starts GTK, makes the peers of each form's components, runs the event
+// loop and the modal loops, and shows the dialogs.
 #include "toolkit/gtk2/Gtk2WidgetSet.h"
 
-#include "toolkit/headless/HeadlessWidgetSet.h"
+#include <functional>
+
+#include "toolkit/gtk2/Gtk2Dialogs.h"
+#include "toolkit/gtk2/GtkPeers.h"
 
 namespace tk::gtk2 {
-// Placeholder until the GTK peers land.
-std::unique_ptr<WidgetSet> CreateWidgetSet(int*, char***) { return std::make_unique<headless::HeadlessWidgetSet>(); }
+namespace {
+
+ModalHook& Hook() {
+  static ModalHook hook;
+  return hook;
+}
+
+class Gtk2WidgetSet : public WidgetSet {
+ public:
+  Gtk2WidgetSet(int* argc, char*** argv) : argc_(argc), argv_(argv) {}
+
+  void Initialize() override {
+    static bool started = false;
+    if (started) return;
+    gtk_init(argc_, argv_);
+    started = true;
+  }
+
+  void FormCreated(TForm& form) override {
+    auto owned = std::make_unique<FormPeer>(form);
+    FormPeer* peer = owned.get();
+    form.SetPeer(std::move(owned));
+    peer->MirrorAll();
+    Build(form, *peer);
+    peer->ApplyDefault();
+  }
+
+  void Run(TForm& mainForm) override {
+    FormPeer* peer = FormPeerOf(mainForm);
+    if (!peer) return;
+    mainForm.SetShowing(true);
+    peer->Show(true);
+    if (!Application->Terminated()) gtk_main();
+    mainForm.SetShowing(false);
+    peer->Show(false);
+  }
+
+  void ProcessMessages() override {
+    while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+  }
+
+  void ShowForm(TForm& form, bool show) override {
+    if (FormPeer* peer = FormPeerOf(form)) peer->Show(show);
+  }
+
+  int ShowModal(TForm& form) override {
+    FormPeer* peer = FormPeerOf(form);
+    if (!peer) return mrCancel;
+    form.ResetModalResult();
+    gtk_window_set_modal(peer->Window(), TRUE);
+    peer->Show(true);
+    ScheduleModalHook(peer->Main());
+    // The form's modal result ends the loop; closing its window sets mrCancel (TForm::Close).
+    while (form.ModalResult() == mrNone && !Application->Terminated()) gtk_main_iteration();
+    gtk_window_set_modal(peer->Window(), FALSE);
+    peer->Show(false);
+    return form.ModalResult() == mrNone ? mrCancel : form.ModalResult();
+  }
+
+  void EndModal(TForm&) override {
+    // The modal loop looks at the result after every event; make sure one comes.
+    g_main_context_wakeup(nullptr);
+  }
+
+  void CloseMainForm(TForm& form) override {
+    // Also from a handler that is itself processing messages: gtk_main ends once it unwinds.
+    if (FormPeer* peer = FormPeerOf(form)) peer->Show(false);
+    form.SetShowing(false);
+    if (gtk_main_level() > 0) gtk_main_quit();
+    g_main_context_wakeup(nullptr);
+  }
+
+  void MessageBox(TMsgKind kind, const std::string& text) override { RunMessageBox(kind, text); }
+  int QuestionYesNo(const std::string& text) override { return RunQuestionYesNo(text); }
+  bool InputBox(const std::string& caption, const std::string& prompt, std::string& text) override {
+    return RunInputBox(caption, prompt, text);
+  }
+  bool ExecuteFileDialog(TOpenDialog& dialog) override { return RunFileDialog(dialog); }
+
+ private:
+  // The peers of a control's children, then theirs; each child is placed in its parent's box at
+  // the parent's client offset.
+  void Build(Control& parent, ControlPeer& parentPeer) {
+    TRect client = parent.ClientRect();
+    for (Control* child : parent.Children()) {
+      auto owned = MakeControlPeer(*child);
+      if (!owned) continue;
+      ControlPeer* peer = owned.get();
+      child->SetPeer(std::move(owned));
+      if (!parentPeer.AdoptChild(*peer)) {
+        GtkFixed* box = parentPeer.ChildBox();
+        if (!box) continue;
+        peer->Attach(box, client.Left, client.Top);
+      }
+      Build(*child, *peer);
+      peer->MirrorAll();
+    }
+  }
+
+  int* argc_;
+  char*** argv_;
+};
+
+}  // namespace
+
+std::unique_ptr<WidgetSet> CreateWidgetSet(int* argc, char*** argv) {
+  return std::make_unique<Gtk2WidgetSet>(argc, argv);
+}
+
+GtkWidget* WidgetOf(const Component& component) {
+  auto* peer = dynamic_cast<GtkPeer*>(component.GetPeer());
+  return peer ? peer->Main() : nullptr;
+}
+
+void SetModalHook(ModalHook hook) {
+  Hook() = std::move(hook);
+}
+
+void ScheduleModalHook(GtkWidget* window) {
+  if (!Hook()) return;
+  g_object_ref(window);
+  g_idle_add(
+      +[](gpointer data) -> gboolean {
+        auto* w = static_cast<GtkWidget*>(data);
+        ModalHook hook = Hook();
+        try {
+          if (hook) hook(w);
+        } catch (...) {
+          // A test's hook must not unwind through GTK.
+        }
+        g_object_unref(w);
+        return FALSE;
+      },
+      window);
+}
+
 }  // namespace tk::gtk2

@@ -1,0 +1,81 @@
+#include "gtk/GtkDriver.h"
+
+bool WaitUntil(const std::function<bool()>& condition, int milliseconds) {
+  gint64 end = g_get_monotonic_time() + gint64{milliseconds} * 1000;
+  while (!condition()) {
+    if (g_get_monotonic_time() > end) return condition();
+    if (!gtk_main_iteration_do(FALSE)) g_usleep(1000);
+  }
+  return true;
+}
+
+void Flush() {
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+void SendKey(GtkWidget* widget, guint keyval) {
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
+    GdkEvent* e = gdk_event_new(type);
+    e->key.window = GDK_WINDOW(g_object_ref(top->window));
+    e->key.send_event = TRUE;
+    e->key.time = GDK_CURRENT_TIME;
+    e->key.keyval = keyval;
+    GdkKeymapKey* keys = nullptr;
+    gint n = 0;
+    // Key bindings match on the hardware key code.
+    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &n) && n > 0) {
+      e->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
+      e->key.group = static_cast<guint8>(keys[0].group);
+    }
+    g_free(keys);
+    gtk_widget_event(top, e);
+    gdk_event_free(e);
+  }
+}
+
+void SendDelete(GtkWidget* window) {
+  GdkEvent* e = gdk_event_new(GDK_DELETE);
+  e->any.window = GDK_WINDOW(g_object_ref(window->window));
+  e->any.send_event = TRUE;
+  gtk_main_do_event(e);
+  gdk_event_free(e);
+}
+
+void SendClick(GtkWidget* widget, int x, int y) {
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    GdkEvent* e = gdk_event_new(type);
+    e->button.window = GDK_WINDOW(g_object_ref(widget->window));
+    e->button.send_event = TRUE;
+    e->button.button = 1;
+    e->button.x = x;
+    e->button.y = y;
+    gtk_widget_event(widget, e);
+    gdk_event_free(e);
+  }
+}
+
+void GtkProgram::SetUp() {
+  static int argc = 1;
+  static char name[] = "qorvel_gtk_tests";
+  static char* args[] = {name, nullptr};
+  static char** argv = args;
+  StartProgram(tk::gtk2::CreateWidgetSet(&argc, &argv), port);
+  form = Form1;
+  tk::Application->Widgets().ShowForm(*form, true);
+  GtkWidget* grid = W(*form->StringGrid1);
+  ASSERT_TRUE(WaitUntil([&] { return GTK_WIDGET_MAPPED(grid) && grid->allocation.width > 1; }));
+  Flush();
+}
+
+void GtkProgram::TearDown() {
+  tk::gtk2::SetModalHook({});
+  EndProgram();
+  Flush();
+}
+
+GtkWidget* GtkProgram::W(const tk::Component& c) {
+  GtkWidget* w = tk::gtk2::WidgetOf(c);
+  EXPECT_NE(w, nullptr) << c.Name;
+  return w;
+}

@@ -1,0 +1,35 @@
+// Drives the real program on a virtual display: starts it with the GTK widget set, shows the main
+// window, and acts on widgets as a user would (keys, clicks, window closing), every wait bounded.
+#pragma once
+#include <gdk/gdkkeysyms.h>
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include <functional>
+#include <string>
+
+#include "app/Program.h"
+#include "app/Unit1.h"
+#include "support/RecordingPortIO.h"
+#include "toolkit/gtk2/Gtk2WidgetSet.h"
+
+// Runs GTK's events until the condition holds or the time is up; the condition's last value.
+bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 3000);
+// Handles whatever events are pending.
+void Flush();
+// A key pressed (and released) in the toplevel window of a widget, as the keyboard sends it.
+void SendKey(GtkWidget* widget, guint keyval);
+// The window manager's close request for a toplevel window.
+void SendDelete(GtkWidget* window);
+// A left click at (x, y) of a widget's own window.
+void SendClick(GtkWidget* widget, int x, int y);
+
+class GtkProgram : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // The widget of a component (see tk::gtk2::WidgetOf), never null.
+  static GtkWidget* W(const tk::Component& c);
+  RecordingPortIO port;
+  TForm1* form = nullptr;
+};

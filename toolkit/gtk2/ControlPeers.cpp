@@ -1,0 +1,463 @@
+// The peers of the simple controls: label, group box, check box, check group, combo box, progress
+// bar, status bar, page control and its pages, spin edit, labelled edit, arrow, button.
+#include <cmath>
+
+#include "toolkit/Grid.h"
+#include "toolkit/gtk2/GtkPeers.h"
+
+namespace tk::gtk2 {
+namespace {
+
+template <class T>
+T& As(Control& c) {
+  return static_cast<T&>(c);
+}
+
+class LabelPeer : public ControlPeer {
+ public:
+  explicit LabelPeer(Control& c) : ControlPeer(c) {
+    widget_ = gtk_label_new("");
+    gtk_misc_set_alignment(GTK_MISC(widget_), 0, 0);
+    Own(widget_);
+  }
+
+ protected:
+  void Mirror(Change what) override {
+    if (what == Change::Caption) gtk_label_set_text(GTK_LABEL(widget_), control_.Caption().c_str());
+  }
+};
+
+// A frame with its caption, in a GtkFixed that also holds the children over the frame.
+class FramePeer : public ControlPeer {
+ public:
+  explicit FramePeer(Control& c) : ControlPeer(c) {
+    box_ = gtk_fixed_new();
+    widget_ = gtk_frame_new(nullptr);
+    gtk_fixed_put(GTK_FIXED(box_), widget_, 0, 0);
+    gtk_widget_show(widget_);
+    Own(box_);
+    Own(widget_);
+  }
+  GtkWidget* Outer() const override { return box_; }
+  GtkFixed* ChildBox() const override { return GTK_FIXED(box_); }
+
+ protected:
+  void Mirror(Change what) override {
+    if (what == Change::Caption)
+      gtk_frame_set_label(GTK_FRAME(widget_), control_.Caption().empty() ? nullptr : control_.Caption().c_str());
+  }
+  void MirrorBounds() override {
+    ControlPeer::MirrorBounds();
+    gtk_widget_set_size_request(widget_, control_.Width, control_.Height);
+  }
+  void MirrorSensitive() override {
+    ControlPeer::MirrorSensitive();
+    gtk_widget_set_sensitive(widget_, control_.IsEnabled());
+  }
+  GtkWidget* box_;
+};
+
+class CheckBoxPeer : public ControlPeer {
+ public:
+  explicit CheckBoxPeer(Control& c) : ControlPeer(c) {
+    widget_ = gtk_check_button_new_with_label("");
+    Own(widget_);
+    g_signal_connect(widget_, "toggled", G_CALLBACK(+[](GtkToggleButton*, gpointer self) {
+                       auto* p = static_cast<CheckBoxPeer*>(self);
+                       if (p->mirroring_) return;
+                       UserAction([&] { As<TCheckBox>(p->control_).UserToggle(); });
+                       p->Update(Change::Checked);  // the component may have refused
+                     }),
+                     this);
+  }
+
+ protected:
+  void Mirror(Change what) override {
+    if (what == Change::Caption)
+      gtk_button_set_label(GTK_BUTTON(widget_), control_.Caption().c_str());
+    else if (what == Change::Checked)
+      gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(widget_), As<TCheckBox>(control_).Checked());
+  }
+};
+
+class CheckGroupPeer : public FramePeer {
+ public:
+  explicit CheckGroupPeer(Control& c) : FramePeer(c) {
+    auto& group = As<TCheckGroup>(c);
+    for (size_t i = 0; i < group.Items.size(); ++i) {
+      GtkWidget* check = gtk_check_button_new_with_label(group.Items[i].c_str());
+      Own(check);
+      g_object_set_data(G_OBJECT(check), "qorvel-index", GINT_TO_POINTER(static_cast<int>(i)));
+      g_signal_connect(check, "toggled", G_CALLBACK(+[](GtkToggleButton* b, gpointer self) {
+                         auto* p = static_cast<CheckGroupPeer*>(self);
+                         if (p->mirroring_) return;
+                         int index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(b), "qorvel-index"));
+                         UserAction([&] { As<TCheckGroup>(p->control_).UserToggle(index); });
+                         p->Update(Change::Checked);
+                       }),
+                       this);
+      gtk_fixed_put(GTK_FIXED(box_), check, 0, 0);
+      gtk_widget_show(check);
+      checks_.push_back(check);
+    }
+  }
+  GtkWidget* Item(int index) const {
+    return index >= 0 && static_cast<size_t>(index) < checks_.size() ? checks_[static_cast<size_t>(index)] : nullptr;
+  }
+
+ protected:
+  void Mirror(Change what) override {
+    FramePeer::Mirror(what);
+    auto& group = As<TCheckGroup>(control_);
+    if (what == Change::Checked)
+      for (size_t i = 0; i < checks_.size(); ++i)
+        gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(checks_[i]), group.Checked(static_cast<int>(i)));
+  }
+  void MirrorBounds() override {
+    FramePeer::MirrorBounds();
+    if (checks_.empty()) return;
+    // One item per line, sharing the client area.
+    TRect client = control_.ClientRect();
+    int line = client.Height / static_cast<int>(checks_.size());
+    for (size_t i = 0; i < checks_.size(); ++i) {
+      gtk_fixed_move(GTK_FIXED(box_), checks_[i], client.Left + 4, client.Top + static_cast<int>(i) * line);
+      gtk_widget_set_size_request(checks_[i], std::max(client.Width - 8, 1), std::min(line, 24));
+    }
+  }
+  void MirrorSensitive() override {
+    FramePeer::MirrorSensitive();
+    auto& group = As<TCheckGroup>(control_);
+    for (size_t i = 0; i < checks_.size(); ++i)
+      gtk_widget_set_sensitive(checks_[i], group.IsEnabled() && group.ItemEnabled(static_cast<int>(i)));
+  }
+
+ private:
+  std::vector<GtkWidget*> checks_;
+};
+
+class ComboBoxPeer : public ControlPeer {
+ public:
+  explicit ComboBoxPeer(Control& c) : ControlPeer(c) {
+    auto& combo = As<TComboBox>(c);
+    editable_ = combo.Style == TComboBoxStyle::csDropDown;
+    widget_ = editable_ ? gtk_combo_box_entry_new_text() : gtk_combo_box_new_text();
+    Own(widget_);
+    if (editable_) {
+      GtkWidget* entry = gtk_bin_get_child(GTK_BIN(widget_));
+      g_signal_connect(entry, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer self) {
+                         auto* p = static_cast<ComboBoxPeer*>(self);
+                         if (p->mirroring_) return;
+                         std::string text = gtk_entry_get_text(GTK_ENTRY(e));
+                         UserAction([&] { As<TComboBox>(p->control_).UserTypeText(text); });
+                       }),
+                       this);
+      entry_ = entry;
+      Own(entry_);
+    } else {
+      g_signal_connect(widget_, "changed", G_CALLBACK(+[](GtkComboBox* box, gpointer self) {
+                         auto* p = static_cast<ComboBoxPeer*>(self);
+                         if (p->mirroring_) return;
+                         int index = gtk_combo_box_get_active(box);
+                         UserAction([&] { As<TComboBox>(p->control_).UserSelect(index); });
+                         p->Update(Change::ItemIndex);
+                       }),
+                       this);
+    }
+  }
+
+ protected:
+  void Mirror(Change what) override {
+    auto& combo = As<TComboBox>(control_);
+    GtkComboBox* box = GTK_COMBO_BOX(widget_);
+    if (what == Change::Items) {
+      GtkListStore* store = GTK_LIST_STORE(gtk_combo_box_get_model(box));
+      gtk_list_store_clear(store);
+      for (const std::string& item : combo.Items()) gtk_combo_box_append_text(box, item.c_str());
+      what = Change::Text;
+    }
+    if (what == Change::ItemIndex || what == Change::Text) {
+      if (gtk_combo_box_get_active(box) != combo.ItemIndex()) gtk_combo_box_set_active(box, combo.ItemIndex());
+      if (entry_ && combo.Text() != gtk_entry_get_text(GTK_ENTRY(entry_)))
+        gtk_entry_set_text(GTK_ENTRY(entry_), combo.Text().c_str());
+    }
+  }
+
+ private:
+  bool editable_;
+  GtkWidget* entry_ = nullptr;
+};
+
+class ProgressBarPeer : public ControlPeer {
+ public:
+  explicit ProgressBarPeer(Control& c) : ControlPeer(c) {
+    widget_ = gtk_progress_bar_new();
+    Own(widget_);
+  }
+
+ protected:
+  void Mirror(Change what) override {
+    if (what != Change::Position) return;
+    auto& bar = As<TProgressBar>(control_);
+    double span = bar.Max - bar.Min;
+    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(widget_), span > 0 ? (bar.Position() - bar.Min) / span : 0);
+  }
+};
+
+// The panels as sunken frames with a label each, at their stored widths.
+class StatusBarPeer : public ControlPeer {
+ public:
+  explicit StatusBarPeer(Control& c) : ControlPeer(c) {
+    widget_ = gtk_fixed_new();
+    Own(widget_);
+    for (size_t i = 0; i < As<TStatusBar>(c).Panels.size(); ++i) {
+      GtkWidget* frame = gtk_frame_new(nullptr);
+      gtk_frame_set_shadow_type(GTK_FRAME(frame), GTK_SHADOW_IN);
+      GtkWidget* label = gtk_label_new("");
+      gtk_misc_set_alignment(GTK_MISC(label), 0, 0.5);
+      gtk_misc_set_padding(GTK_MISC(label), 2, 0);
+      gtk_container_add(GTK_CONTAINER(frame), label);
+      gtk_fixed_put(GTK_FIXED(widget_), frame, 0, 0);
+      gtk_widget_show_all(frame);
+      frames_.push_back(frame);
+      labels_.push_back(label);
+    }
+  }
+
+ protected:
+  void Mirror(Change what) override {
+    if (what != Change::Panels) return;
+    auto& bar = As<TStatusBar>(control_);
+    for (size_t i = 0; i < labels_.size() && i < bar.Panels.size(); ++i)
+      if (bar.Panels[i].Text != gtk_label_get_text(GTK_LABEL(labels_[i])))
+        gtk_label_set_text(GTK_LABEL(labels_[i]), bar.Panels[i].Text.c_str());
+  }
+  void MirrorBounds() override {
+    ControlPeer::MirrorBounds();
+    auto& bar = As<TStatusBar>(control_);
+    int x = 0;
+    for (size_t i = 0; i < frames_.size(); ++i) {
+      int width = bar.Panels[i].Width;
+      gtk_fixed_move(GTK_FIXED(widget_), frames_[i], x, 0);
+      gtk_widget_set_size_request(frames_[i], width, control_.Height);
+      x += width;
+    }
+  }
+
+ private:
+  std::vector<GtkWidget*> frames_, labels_;
+};
+
+class TabSheetPeer : public ControlPeer {
+ public:
+  explicit TabSheetPeer(Control& c) : ControlPeer(c) {
+    widget_ = gtk_fixed_new();
+    // Its own window clips the page's children to the room the notebook gives the page.
+    gtk_fixed_set_has_window(GTK_FIXED(widget_), TRUE);
+    tab_ = gtk_label_new("");
+    Own(widget_);
+    Own(tab_);
+  }
+  GtkFixed* ChildBox() const override { return GTK_FIXED(widget_); }
+  GtkWidget* Tab() const { return tab_; }
+
+ protected:
+  void Mirror(Change what) override {
+    if (what == Change::Caption) gtk_label_set_text(GTK_LABEL(tab_), control_.Caption().c_str());
+  }
+  void MirrorBounds() override { gtk_widget_set_size_request(widget_, control_.Width, control_.Height); }
+
+ private:
+  GtkWidget* tab_;
+};
+
+class PageControlPeer : public ControlPeer {
+ public:
+  explicit PageControlPeer(Control& c) : ControlPeer(c) {
+    widget_ = gtk_notebook_new();
+    Own(widget_);
+    // After the notebook's own handler, so that the page shown is already the new one.
+    g_signal_connect_after(widget_, "switch-page", G_CALLBACK(+[](GtkNotebook*, gpointer, guint page, gpointer self) {
+                             auto* p = static_cast<PageControlPeer*>(self);
+                             if (p->mirroring_) return;
+                             UserAction([&] { As<TPageControl>(p->control_).UserSelectPage(static_cast<int>(page)); });
+                             p->Update(Change::TabIndex);
+                           }),
+                           this);
+  }
+  bool AdoptChild(ControlPeer& child) override {
+    auto* sheet = dynamic_cast<TabSheetPeer*>(&child);
+    if (!sheet) return false;
+    Guard guard(mirroring_);
+    gtk_notebook_append_page(GTK_NOTEBOOK(widget_), sheet->Outer(), sheet->Tab());
+    gtk_widget_show(sheet->Tab());
+    return true;
+  }
+
+ protected:
+  void Mirror(Change what) override {
+    if (what != Change::TabIndex) return;
+    int index = As<TPageControl>(control_).TabIndex();
+    if (gtk_notebook_get_current_page(GTK_NOTEBOOK(widget_)) != index)
+      gtk_notebook_set_current_page(GTK_NOTEBOOK(widget_), index);
+  }
+};
+
+class SpinEditPeer : public ControlPeer {
+ public:
+  explicit SpinEditPeer(Control& c) : ControlPeer(c) {
+    auto& spin = As<TSpinEdit>(c);
+    widget_ = gtk_spin_button_new_with_range(spin.MinValue(), spin.MaxValue(), 1);
+    gtk_spin_button_set_digits(GTK_SPIN_BUTTON(widget_), 0);
+    gtk_spin_button_set_numeric(GTK_SPIN_BUTTON(widget_), TRUE);
+    gtk_entry_set_activates_default(GTK_ENTRY(widget_), TRUE);
+    Own(widget_);
+    g_signal_connect(widget_, "value-changed", G_CALLBACK(+[](GtkSpinButton* b, gpointer self) {
+                       auto* p = static_cast<SpinEditPeer*>(self);
+                       if (p->mirroring_) return;
+                       int value = gtk_spin_button_get_value_as_int(b);
+                       UserAction([&] { As<TSpinEdit>(p->control_).UserSetValue(value); });
+                       p->Update(Change::Value);
+                     }),
+                     this);
+  }
+
+ protected:
+  void Mirror(Change what) override {
+    if (what != Change::Value) return;
+    auto& spin = As<TSpinEdit>(control_);
+    GtkSpinButton* b = GTK_SPIN_BUTTON(widget_);
+    double lo = 0, hi = 0;
+    gtk_spin_button_get_range(b, &lo, &hi);
+    if (lo != spin.MinValue() || hi != spin.MaxValue()) gtk_spin_button_set_range(b, spin.MinValue(), spin.MaxValue());
+    if (gtk_spin_button_get_value_as_int(b) != spin.Value()) gtk_spin_button_set_value(b, spin.Value());
+  }
+};
+
+// The edit and its label; the label stands in the parent at its own place.
+class LabeledEditPeer : public ControlPeer {
+ public:
+  explicit LabeledEditPeer(Control& c) : ControlPeer(c) {
+    widget_ = gtk_entry_new();
+    label_ = gtk_label_new("");
+    gtk_misc_set_alignment(GTK_MISC(label_), 0, 0);
+    gtk_entry_set_activates_default(GTK_ENTRY(widget_), TRUE);
+    Own(widget_);
+    Own(label_);
+    g_signal_connect(widget_, "key-press-event", G_CALLBACK(+[](GtkWidget*, GdkEventKey* e, gpointer self) -> gboolean {
+                       return static_cast<LabeledEditPeer*>(self)->KeyPress(e);
+                     }),
+                     this);
+    g_signal_connect(widget_, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer self) {
+                       auto* p = static_cast<LabeledEditPeer*>(self);
+                       if (p->mirroring_) return;
+                       std::string text = gtk_entry_get_text(GTK_ENTRY(e));
+                       UserAction([&] { As<TLabeledEdit>(p->control_).UserSetText(text); });
+                       p->Update(Change::Text);
+                     }),
+                     this);
+  }
+  void Attach(GtkFixed* parent, int dx, int dy) override {
+    auto& edit = As<TLabeledEdit>(control_);
+    gtk_fixed_put(parent, label_, edit.LabelLeft + dx, edit.LabelTop + dy);
+    ControlPeer::Attach(parent, dx, dy);
+  }
+
+ protected:
+  // A key that stands for a character goes through the component's key press, which decides what
+  // the field takes; editing keys and shortcuts are left to the entry.
+  gboolean KeyPress(GdkEventKey* e) {
+    if (e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) return FALSE;
+    char key = 0;
+    if (e->keyval == GDK_BackSpace) {
+      key = '\b';
+    } else {
+      guint32 ch = gdk_keyval_to_unicode(e->keyval);
+      if (ch < 32 || ch >= 127) return FALSE;
+      key = static_cast<char>(ch);
+    }
+    UserAction([&] { As<TLabeledEdit>(control_).UserKeyPress(key); });
+    Update(Change::Text);
+    return TRUE;
+  }
+  void Mirror(Change what) override {
+    auto& edit = As<TLabeledEdit>(control_);
+    if (what == Change::Caption) {
+      gtk_label_set_text(GTK_LABEL(label_), edit.LabelCaption.c_str());
+      gtk_entry_set_max_length(GTK_ENTRY(widget_), edit.MaxLength);
+    } else if (what == Change::Text && edit.Text() != gtk_entry_get_text(GTK_ENTRY(widget_))) {
+      gtk_entry_set_text(GTK_ENTRY(widget_), edit.Text().c_str());
+      gtk_editable_set_position(GTK_EDITABLE(widget_), -1);
+    }
+  }
+  void MirrorSensitive() override {
+    ControlPeer::MirrorSensitive();
+    gtk_widget_set_sensitive(label_, control_.IsEnabled());
+  }
+  void MirrorVisible() override {
+    ControlPeer::MirrorVisible();
+    if (control_.Visible())
+      gtk_widget_show(label_);
+    else
+      gtk_widget_hide(label_);
+  }
+
+ private:
+  GtkWidget* label_;
+};
+
+class ArrowPeer : public ControlPeer {
+ public:
+  explicit ArrowPeer(Control& c) : ControlPeer(c) {
+    static const GtkArrowType kTypes[] = {GTK_ARROW_UP, GTK_ARROW_DOWN, GTK_ARROW_LEFT, GTK_ARROW_RIGHT};
+    widget_ = gtk_arrow_new(kTypes[static_cast<int>(As<TArrow>(c).ArrowType)], GTK_SHADOW_NONE);
+    Own(widget_);
+  }
+};
+
+class ButtonPeer : public ControlPeer {
+ public:
+  explicit ButtonPeer(Control& c) : ControlPeer(c) {
+    widget_ = gtk_button_new_with_mnemonic("");
+    Own(widget_);
+    if (As<TBitBtn>(c).Default) GTK_WIDGET_SET_FLAGS(widget_, GTK_CAN_DEFAULT);
+    g_signal_connect(widget_, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
+                       auto* p = static_cast<ButtonPeer*>(self);
+                       UserAction([&] { As<TBitBtn>(p->control_).UserClick(); });
+                     }),
+                     this);
+  }
+
+ protected:
+  void Mirror(Change what) override {
+    if (what == Change::Caption) gtk_button_set_label(GTK_BUTTON(widget_), Mnemonic(control_.Caption()).c_str());
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ControlPeer> MakeControlPeer(Control& c) {
+  if (dynamic_cast<TStringGrid*>(&c)) return MakeGridPeer(c);
+  if (dynamic_cast<TToolBar*>(&c)) return MakeToolBarPeer(c);
+  if (dynamic_cast<TToolButton*>(&c)) return MakeToolButtonPeer(c);
+  if (dynamic_cast<TLabel*>(&c)) return std::make_unique<LabelPeer>(c);
+  if (dynamic_cast<TGroupBox*>(&c)) return std::make_unique<FramePeer>(c);
+  if (dynamic_cast<TCheckBox*>(&c)) return std::make_unique<CheckBoxPeer>(c);
+  if (dynamic_cast<TCheckGroup*>(&c)) return std::make_unique<CheckGroupPeer>(c);
+  if (dynamic_cast<TComboBox*>(&c)) return std::make_unique<ComboBoxPeer>(c);
+  if (dynamic_cast<TProgressBar*>(&c)) return std::make_unique<ProgressBarPeer>(c);
+  if (dynamic_cast<TStatusBar*>(&c)) return std::make_unique<StatusBarPeer>(c);
+  if (dynamic_cast<TTabSheet*>(&c)) return std::make_unique<TabSheetPeer>(c);
+  if (dynamic_cast<TPageControl*>(&c)) return std::make_unique<PageControlPeer>(c);
+  if (dynamic_cast<TSpinEdit*>(&c)) return std::make_unique<SpinEditPeer>(c);
+  if (dynamic_cast<TLabeledEdit*>(&c)) return std::make_unique<LabeledEditPeer>(c);
+  if (dynamic_cast<TArrow*>(&c)) return std::make_unique<ArrowPeer>(c);
+  if (dynamic_cast<TBitBtn*>(&c)) return std::make_unique<ButtonPeer>(c);
+  return nullptr;
+}
+
+GtkWidget* CheckGroupItemOf(const tk::Component& checkGroup, int index) {
+  auto* peer = dynamic_cast<CheckGroupPeer*>(checkGroup.GetPeer());
+  return peer ? peer->Item(index) : nullptr;
+}
+
+}  // namespace tk::gtk2

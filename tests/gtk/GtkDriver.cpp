@@ -55,6 +55,35 @@ void SendClick(GtkWidget* widget, int x, int y) {
   }
 }
 
+void RespondUntilClosed(GtkWidget* dialog, int response) {
+  struct State {
+    GtkWidget* dialog;
+    int response, tries;
+  };
+  g_object_ref(dialog);
+  g_timeout_add(
+      50,
+      +[](gpointer data) -> gboolean {
+        auto* s = static_cast<State*>(data);
+        bool up = GTK_WIDGET_VISIBLE(s->dialog) && ++s->tries <= 60;
+        if (!up) {
+          g_object_unref(s->dialog);
+          delete s;
+          return FALSE;
+        }
+        bool covered = false;
+        GList* tops = gtk_window_list_toplevels();
+        for (GList* l = tops; l; l = l->next)
+          if (l->data != s->dialog && GTK_IS_DIALOG(l->data) && GTK_WIDGET_VISIBLE(l->data) &&
+              gtk_window_get_transient_for(GTK_WINDOW(l->data)) == GTK_WINDOW(s->dialog))
+            covered = true;
+        g_list_free(tops);
+        if (!covered) gtk_dialog_response(GTK_DIALOG(s->dialog), s->response);
+        return TRUE;
+      },
+      new State{dialog, response, 0});
+}
+
 void GtkProgram::SetUp() {
   static int argc = 1;
   static char name[] = "qorvel_gtk_tests";

@@ -24,6 +24,10 @@ void SendDelete(GtkWidget* window);
 // A left click at (x, y) of a widget's own window.
 void SendClick(GtkWidget* widget, int x, int y);
 
+// Answers a dialog with a response, again every 50 ms while it stays up and no other dialog stands
+// over it (a file chooser takes the answer only once it has loaded its folder); at most 3 s.
+void RespondUntilClosed(GtkWidget* dialog, int response);
+
 class GtkProgram : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -117,28 +117,40 @@ TEST_F(MainWindowGtk, ProgramSelectionScrollsTheCellIntoView) {
 TEST_F(MainWindowGtk, ScreenshotShowsTheGridWithAddressesAndErasedCells) {
   GtkWidget* window = W(*form);
   GtkWidget* area = W(*form->StringGrid1);
-  gtk_widget_queue_draw(window);
-  Flush();
-  gdk_window_process_all_updates();
-  Flush();
-  int width = window->allocation.width, height = window->allocation.height;
-  GdkPixbuf* shot = gdk_pixbuf_get_from_drawable(nullptr, window->window, nullptr, 0, 0, 0, 0, width, height);
+  GdkColor face = area->style->bg[GTK_STATE_NORMAL], base = area->style->base[GTK_STATE_NORMAL];
+  int faceRgb = ((face.red >> 8) << 16) | ((face.green >> 8) << 8) | (face.blue >> 8);
+  int baseRgb = ((base.red >> 8) << 16) | ((base.green >> 8) << 8) | (base.blue >> 8);
+  // Snapshots render the widgets off screen, whatever other windows on the display cover them.
+  auto snapshot = [](GtkWidget* w) -> GdkPixbuf* {
+    GdkPixmap* pixmap = gtk_widget_get_snapshot(w, nullptr);
+    if (!pixmap) return nullptr;
+    int width = 0, height = 0;
+    gdk_drawable_get_size(pixmap, &width, &height);
+    GdkPixbuf* p =
+        gdk_pixbuf_get_from_drawable(nullptr, pixmap, gdk_drawable_get_colormap(w->window), 0, 0, 0, 0, width, height);
+    g_object_unref(pixmap);
+    return p;
+  };
+  auto grab = [&] { return snapshot(area); };
+  auto rgb = [](GdkPixbuf* p, int x, int y) {
+    const guchar* px = gdk_pixbuf_get_pixels(p) + y * gdk_pixbuf_get_rowstride(p) + x * gdk_pixbuf_get_n_channels(p);
+    return (px[0] << 16) | (px[1] << 8) | px[2];
+  };
+  // The first drawing comes with the server's expose; wait for it.
+  ASSERT_TRUE(WaitUntil([&] {
+    GdkPixbuf* p = grab();
+    bool drawn = p && rgb(p, 40, 8 * 20 - 10) == faceRgb;
+    if (p) g_object_unref(p);
+    return drawn;
+  }));
+  GdkPixbuf* shot = snapshot(window);
   ASSERT_NE(shot, nullptr);
   EXPECT_TRUE(gdk_pixbuf_save(shot, "main_window.png", "png", nullptr, nullptr));
   g_object_unref(shot);
 
-  GdkPixbuf* grid = gdk_pixbuf_get_from_drawable(nullptr, area->window, nullptr, area->allocation.x, area->allocation.y,
-                                                 0, 0, area->allocation.width, 8 * 20);
+  GdkPixbuf* grid = grab();
   ASSERT_NE(grid, nullptr);
-  const guchar* px = gdk_pixbuf_get_pixels(grid);
-  int stride = gdk_pixbuf_get_rowstride(grid), channels = gdk_pixbuf_get_n_channels(grid);
-  auto at = [&](int x, int y) {
-    const guchar* p = px + y * stride + x * channels;
-    return (p[0] << 16) | (p[1] << 8) | p[2];
-  };
-  GdkColor face = area->style->bg[GTK_STATE_NORMAL], base = area->style->base[GTK_STATE_NORMAL];
-  int faceRgb = ((face.red >> 8) << 16) | ((face.green >> 8) << 8) | (face.blue >> 8);
-  int baseRgb = ((base.red >> 8) << 16) | ((base.green >> 8) << 8) | (base.blue >> 8);
+  auto at = [&](int x, int y) { return rgb(grid, x, y); };
   // Rows 0 to 7: the address column's right end is button face; text is drawn in both columns.
   for (int row = 0; row < 8; ++row) {
     int y = row * 20;

@@ -1,0 +1,212 @@
+// Forms on a real display: modal forms with their buttons, disabled group boxes, labelled edits,
+// the About dialog from the real menu, and the end of the event loop.
+#include "app/about.h"
+#include "gtk/GtkDriver.h"
+
+using namespace tk;
+
+namespace {
+
+// A small dialog of the kinds of control the program's own dialogs use.
+class TTestDialog : public TForm {
+ public:
+  TTestDialog() : TForm("TestDialog") {
+    SetCaption("Prueba");
+    SetBounds(0, 0, 209, 150);
+    BorderStyle = TFormBorderStyle::bsSingle;
+    BorderIcons = biMinimize | biMaximize;
+    Position = TPosition::poMainFormCenter;
+    Group = Make<TGroupBox>("Group", this);
+    Group->SetBounds(8, 8, 192, 60);
+    Group->SetCaption("Valor");
+    Edit = Make<TLabeledEdit>("Edit", Group);
+    Edit->SetBounds(6, 24, 32, 24);
+    Edit->LabelCaption = "Hex.";
+    Edit->LabelTop = 4;
+    Edit->LabelLeft = 6;
+    Edit->MaxLength = 2;
+    Spin = Make<TSpinEdit>("Spin", Group);
+    Spin->SetBounds(100, 24, 50, 24);
+    Spin->SetRange(0, 255);
+    Ok = Make<TBitBtn>("Ok", this);
+    Ok->SetBounds(8, 115, 88, 30);
+    Ok->SetCaption("Aceptar");
+    Ok->Kind = TBitBtnKind::bkOK;
+    Ok->ModalResult = mrOk;
+    Ok->Default = true;
+    Ok->Anchors = akLeft | akBottom;
+    Cancel = Make<TBitBtn>("Cancel", this);
+    Cancel->SetBounds(112, 115, 88, 30);
+    Cancel->SetCaption("Cancelar");
+    Cancel->ModalResult = mrCancel;
+    Cancel->Anchors = akLeft | akBottom;
+    SetActiveControl(Edit);
+  }
+  TGroupBox* Group;
+  TLabeledEdit* Edit;
+  TSpinEdit* Spin;
+  TBitBtn *Ok, *Cancel;
+};
+
+}  // namespace
+
+class FormsGtk : public GtkProgram {
+ protected:
+  void SetUp() override {
+    GtkProgram::SetUp();
+    Application->CreateForm(dialog);
+  }
+  TTestDialog* dialog = nullptr;
+};
+
+TEST_F(FormsGtk, DefaultButtonTakesEnterAndClosingGivesCancel) {
+  struct Case {
+    const char* how;
+    std::function<void(GtkWidget*)> act;
+    int expected;
+  } cases[] = {
+      {"Enter", [](GtkWidget* w) { SendKey(w, GDK_Return); }, mrOk},
+      {"Cancelar", [this](GtkWidget*) { gtk_button_clicked(GTK_BUTTON(W(*dialog->Cancel))); }, mrCancel},
+      {"closed", [](GtkWidget* w) { SendDelete(w); }, mrCancel},
+  };
+  for (const Case& c : cases) {
+    bool shown = false;
+    tk::gtk2::SetModalHook([&](GtkWidget* w) {
+      shown = true;
+      EXPECT_EQ(w, W(*dialog));
+      EXPECT_TRUE(gtk_window_get_modal(GTK_WINDOW(w)));
+      EXPECT_EQ(gtk_window_get_transient_for(GTK_WINDOW(w)), GTK_WINDOW(W(*form)));
+      EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(w)), W(*dialog->Edit));
+      c.act(w);
+    });
+    EXPECT_EQ(dialog->ShowModal(), c.expected) << c.how;
+    EXPECT_TRUE(shown) << c.how;
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(W(*dialog))) << c.how;
+  }
+}
+
+TEST_F(FormsGtk, ProgramChangesReachTheWidgets) {
+  // A height change moves the bottom-anchored buttons with it.
+  dialog->SetHeight(214);
+  EXPECT_EQ(dialog->Ok->Top, 179);
+  tk::gtk2::SetModalHook([&](GtkWidget* w) {
+    GtkWidget* ok = W(*dialog->Ok);
+    GtkWidget* client = gtk_widget_get_parent(ok);
+    EXPECT_EQ(client->allocation.height, 214);
+    EXPECT_EQ(ok->allocation.y - client->allocation.y, 179);
+    EXPECT_FALSE(gtk_window_get_resizable(GTK_WINDOW(w)));
+    gtk_button_clicked(GTK_BUTTON(ok));
+  });
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+
+  // A disabled group disables its children; enabled again, they are back.
+  dialog->Group->SetEnabled(false);
+  EXPECT_FALSE(GTK_WIDGET_IS_SENSITIVE(W(*dialog->Edit)));
+  EXPECT_FALSE(GTK_WIDGET_IS_SENSITIVE(W(*dialog->Spin)));
+  dialog->Group->SetEnabled(true);
+  EXPECT_TRUE(GTK_WIDGET_IS_SENSITIVE(W(*dialog->Edit)));
+  dialog->Spin->SetValue(200);
+  EXPECT_EQ(gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(W(*dialog->Spin))), 200);
+  dialog->Edit->SetText("7F");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(W(*dialog->Edit))), "7F");
+}
+
+TEST_F(FormsGtk, UserEditsReachTheComponentsAndTheirEvents) {
+  std::vector<char> keys;
+  int editChanges = 0, spinChanges = 0;
+  dialog->Edit->OnKeyPress = [&](Component*, char& key) { keys.push_back(key); };
+  dialog->Edit->OnChange = [&](Component*) { ++editChanges; };
+  dialog->Spin->OnChange = [&](Component*) { ++spinChanges; };
+  tk::gtk2::SetModalHook([&](GtkWidget* w) {
+    GtkWidget* edit = W(*dialog->Edit);
+    gtk_widget_grab_focus(edit);
+    SendKey(w, GDK_a);
+    SendKey(w, GDK_1);
+    SendKey(w, GDK_2);  // the field is full at two characters
+    SendKey(w, GDK_BackSpace);
+    EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(edit)), "a");
+    gtk_spin_button_set_value(GTK_SPIN_BUTTON(W(*dialog->Spin)), 17);
+    gtk_button_clicked(GTK_BUTTON(W(*dialog->Ok)));
+  });
+  EXPECT_EQ(dialog->ShowModal(), mrOk);
+  EXPECT_EQ(keys, (std::vector<char>{'a', '1', '2', '\b'}));
+  EXPECT_EQ(dialog->Edit->Text(), "a");
+  EXPECT_EQ(editChanges, 3);
+  EXPECT_EQ(dialog->Spin->Value(), 17);
+  EXPECT_EQ(spinChanges, 1);
+  // Program changes raise nothing.
+  dialog->Spin->SetValue(3);
+  dialog->Edit->SetText("");
+  EXPECT_EQ(spinChanges, 1);
+  EXPECT_EQ(editChanges, 3);
+}
+
+TEST_F(FormsGtk, AboutFromTheRealMenuClosesWithCerrar) {
+  int shown = 0;
+  tk::gtk2::SetModalHook([&](GtkWidget* w) {
+    ++shown;
+    EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(w)), "Acerca de Qorvel");
+    GtkWidget* close = W(*FormAbout->BitBtn1);
+    EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(close)), "_Cerrar");
+    EXPECT_TRUE(gtk_button_get_use_underline(GTK_BUTTON(close)));
+    EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(w)), close);
+    gtk_button_clicked(GTK_BUTTON(close));
+  });
+  gtk_menu_item_activate(GTK_MENU_ITEM(W(*form->MenuItem25)));
+  EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(FormAbout->Showing());
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(W(*FormAbout->Label1))), kAboutText);
+}
+
+TEST_F(FormsGtk, DisabledActionMakesItsMenuItemAndButtonInsensitive) {
+  form->Read_Micro->SetEnabled(false);
+  EXPECT_FALSE(GTK_WIDGET_IS_SENSITIVE(W(*form->MenuItem30)));
+  EXPECT_FALSE(GTK_WIDGET_IS_SENSITIVE(W(*form->ToolButton9)));
+  EXPECT_TRUE(GTK_WIDGET_IS_SENSITIVE(W(*form->MenuItem28)));
+  form->Read_Micro->SetEnabled(true);
+  EXPECT_TRUE(GTK_WIDGET_IS_SENSITIVE(W(*form->MenuItem30)));
+  form->MainMenu1->SetEnabled(false);
+  EXPECT_FALSE(GTK_WIDGET_IS_SENSITIVE(W(*form->MenuItem1)));
+  form->MainMenu1->SetEnabled(true);
+  // The menu's pictures: the item's own bitmap, 17 pixels wide.
+  GtkWidget* image = gtk_image_menu_item_get_image(GTK_IMAGE_MENU_ITEM(W(*form->MenuItem30)));
+  ASSERT_TRUE(GTK_IS_IMAGE(image));
+  EXPECT_EQ(gdk_pixbuf_get_width(gtk_image_get_pixbuf(GTK_IMAGE(image))), 17);
+}
+
+// Closing the main window ends the event loop, also while a handler is processing messages.
+TEST_F(FormsGtk, ClosingTheMainWindowEndsTheEventLoop) {
+  bool loopEnded = false;
+  g_idle_add(
+      +[](gpointer data) -> gboolean {
+        // A long handler that lets the window handle its events, as a serial transfer does.
+        g_timeout_add(
+            50,
+            +[](gpointer) -> gboolean {
+              SendDelete(tk::gtk2::WidgetOf(*Form1));
+              return FALSE;
+            },
+            nullptr);
+        gint64 end = g_get_monotonic_time() + 3 * G_USEC_PER_SEC;
+        while (!Application->Terminated() && g_get_monotonic_time() < end) {
+          Application->ProcessMessages();
+          g_usleep(1000);
+        }
+        *static_cast<bool*>(data) = Application->Terminated();
+        return FALSE;
+      },
+      &loopEnded);
+  // The guard: should the loop not end, quit it after 5 s.
+  guint guard = g_timeout_add(
+      5000,
+      +[](gpointer) -> gboolean {
+        gtk_main_quit();
+        return FALSE;
+      },
+      nullptr);
+  RunProgram();
+  EXPECT_TRUE(loopEnded) << "the handler did not see the program end";
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(W(*form)));
+  if (Application->Terminated()) g_source_remove(guard);
+}

@@ -67,7 +67,13 @@ class Gtk2WidgetSet : public WidgetSet {
     return form.ModalResult() == mrNone ? mrCancel : form.ModalResult();
   }
 
-  void EndModal(TForm&) override {
+  void EndModal(TForm& form) override {
+    FormPeer* peer = FormPeerOf(form);
+    // A form shown without a modal loop simply goes away.
+    if (peer && !gtk_window_get_modal(peer->Window())) {
+      form.SetShowing(false);
+      peer->Show(false);
+    }
     // The modal loop looks at the result after every event; make sure one comes.
     g_main_context_wakeup(nullptr);
   }

@@ -1,0 +1,97 @@
+// The grid cursor on the largest buffer with the GTK grid peer attached to the shown main window
+// (run under a display, e.g. xvfb-run): clearing 4096 rows, storing and reading 65536 bytes. The
+// window's redraw is handled between iterations, outside the timing, so that every iteration
+// pays for queueing it again.
+#include <benchmark/benchmark.h>
+#include <gtk/gtk.h>
+
+#include "app/Program.h"
+#include "app/Unit1.h"
+#include "support/RecordingPortIO.h"
+#include "toolkit/gtk2/Gtk2WidgetSet.h"
+
+namespace {
+
+void Flush() {
+  while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+}
+
+struct Program {
+  RecordingPortIO port;
+  bool ok = false;
+  Program() {
+    if (!gdk_display_get_default() && !gtk_init_check(nullptr, nullptr)) return;
+    StartProgram(tk::gtk2::CreateWidgetSet(nullptr, nullptr), port);
+    tk::Application->Widgets().ShowForm(*Form1, true);
+    Form1->ComboBox1->UserSelect(15);  // 24x512
+    GtkWidget* grid = tk::gtk2::WidgetOf(*Form1->StringGrid1);
+    gint64 end = g_get_monotonic_time() + 5 * G_USEC_PER_SEC;
+    while (!GTK_WIDGET_MAPPED(grid) && g_get_monotonic_time() < end) gtk_main_iteration_do(FALSE);
+    Flush();
+    ok = GTK_WIDGET_MAPPED(grid);
+  }
+  ~Program() {
+    if (Form1) EndProgram();
+  }
+  // Handles the queued redraw outside the timing.
+  void Redraw(benchmark::State& state) {
+    state.PauseTiming();
+    Flush();
+    state.ResumeTiming();
+  }
+};
+
+void BM_GtkIniGrid4096Rows(benchmark::State& state) {
+  Program p;
+  if (!p.ok) return state.SkipWithError("no display");
+  for (auto _ : state) {
+    Form1->Ini_GridExecute(nullptr, 4096);
+    p.Redraw(state);
+  }
+}
+BENCHMARK(BM_GtkIniGrid4096Rows)->Unit(benchmark::kMillisecond);
+
+void BM_GtkInsData65536(benchmark::State& state) {
+  Program p;
+  if (!p.ok) return state.SkipWithError("no display");
+  for (auto _ : state) {
+    GridCol = 0;
+    GridRow = 0;
+    for (int i = 0; i < 65536; ++i) Form1->Ins_DataExecute(nullptr, static_cast<uint8_t>(i));
+    p.Redraw(state);
+  }
+}
+BENCHMARK(BM_GtkInsData65536)->Unit(benchmark::kMillisecond);
+
+void BM_GtkReadData65536(benchmark::State& state) {
+  Program p;
+  if (!p.ok) return state.SkipWithError("no display");
+  uint8_t sum = 0;
+  for (auto _ : state) {
+    Form1->Ini_PositionExecute(nullptr);
+    for (int i = 0; i < 65536; ++i) {
+      uint8_t b;
+      Form1->Read_DataExecute(nullptr, b);
+      sum = static_cast<uint8_t>(sum + b);
+    }
+  }
+  benchmark::DoNotOptimize(sum);
+}
+BENCHMARK(BM_GtkReadData65536)->Unit(benchmark::kMillisecond);
+
+// One redraw of the visible rows after a full buffer change, for scale.
+void BM_GtkRedrawAfterChange(benchmark::State& state) {
+  Program p;
+  if (!p.ok) return state.SkipWithError("no display");
+  for (auto _ : state) {
+    state.PauseTiming();
+    Form1->StringGrid1->SetCell(1, 0, "00");
+    state.ResumeTiming();
+    gdk_window_process_all_updates();
+  }
+}
+BENCHMARK(BM_GtkRedrawAfterChange)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

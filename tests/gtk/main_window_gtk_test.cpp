@@ -113,6 +113,34 @@ TEST_F(MainWindowGtk, ProgramSelectionScrollsTheCellIntoView) {
   EXPECT_GT(top + gtk_adjustment_get_page_size(gtk_range_get_adjustment(bar)), 4000);
 }
 
+TEST_F(MainWindowGtk, ToolbarSerialListAndProgressBarFollowTheirComponents) {
+  // The first toolbar button is "Nuevo": the shown buffer is cleared.
+  form->StringGrid1->SetCell(1, 0, "12");
+  gtk_button_clicked(GTK_BUTTON(W(*form->ToolButton1)));
+  EXPECT_EQ(form->StringGrid1->Cell(1, 0), "FF");
+  GtkWidget* compare = W(*form->ToolButton5);
+  EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(compare)))), "1=2");
+  EXPECT_EQ(gtk_button_get_relief(GTK_BUTTON(compare)), GTK_RELIEF_NONE);
+
+  // The serial list can be typed into, and shows what the program puts there.
+  GtkWidget* serial = gtk_bin_get_child(GTK_BIN(W(*form->SerialBox)));
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(serial)), "/dev/ttyUSB0");
+  gtk_entry_set_text(GTK_ENTRY(serial), "/dev/ttyACM0");
+  EXPECT_EQ(form->SerialBox->Text(), "/dev/ttyACM0");
+  gtk_combo_box_set_active(GTK_COMBO_BOX(W(*form->SerialBox)), 3);
+  EXPECT_EQ(form->SerialBox->Text(), "/dev/ttyS1");
+  form->SerialBox->SetText("/dev/ttyUSB2");
+  EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(serial)), "/dev/ttyUSB2");
+
+  GtkWidget* bar = W(*form->ProgressBar1);
+  form->ProgressBar1->SetVisible(true);
+  form->ProgressBar1->SetPosition(40);
+  EXPECT_TRUE(GTK_WIDGET_VISIBLE(bar));
+  EXPECT_DOUBLE_EQ(gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar)), 0.4);
+  form->ProgressBar1->SetVisible(false);
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(bar));
+}
+
 // The screenshot is saved beside the tests (main_window.png in the build folder) for a look.
 TEST_F(MainWindowGtk, ScreenshotShowsTheGridWithAddressesAndErasedCells) {
   GtkWidget* window = W(*form);

@@ -84,7 +84,30 @@ void RespondUntilClosed(GtkWidget* dialog, int response) {
       new State{dialog, response, 0});
 }
 
+namespace {
+// Should a test leave a modal window unanswered, the watchdog closes it after 10 s (and every
+// 100 ms after that) and fails the test, so that no test hangs.
+gboolean Watchdog(gpointer started) {
+  if (g_get_monotonic_time() - *static_cast<gint64*>(started) < 10 * G_USEC_PER_SEC) return TRUE;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l; l = l->next) {
+    GtkWidget* w = GTK_WIDGET(l->data);
+    if (!GTK_WIDGET_VISIBLE(w) || !gtk_window_get_modal(GTK_WINDOW(w))) continue;
+    ADD_FAILURE() << "a modal window was left unanswered: " << G_OBJECT_TYPE_NAME(w);
+    if (GTK_IS_DIALOG(w))
+      gtk_dialog_response(GTK_DIALOG(w), GTK_RESPONSE_DELETE_EVENT);
+    else
+      SendDelete(w);
+  }
+  g_list_free(tops);
+  return TRUE;
+}
+}  // namespace
+
 void GtkProgram::SetUp() {
+  static gint64 started;
+  started = g_get_monotonic_time();
+  watchdog_ = g_timeout_add(100, Watchdog, &started);
   static int argc = 1;
   static char name[] = "qorvel_gtk_tests";
   static char* args[] = {name, nullptr};
@@ -98,6 +121,7 @@ void GtkProgram::SetUp() {
 }
 
 void GtkProgram::TearDown() {
+  g_source_remove(watchdog_);
   tk::gtk2::SetModalHook({});
   EndProgram();
   Flush();

@@ -36,4 +36,7 @@ class GtkProgram : public ::testing::Test {
   static GtkWidget* W(const tk::Component& c);
   RecordingPortIO port;
   TForm1* form = nullptr;
+
+ private:
+  guint watchdog_ = 0;
 };

@@ -70,8 +70,9 @@ class GridPeer : public ControlPeer {
                        // Only when the focus moves to another control, not when the window is
                        // deactivated (a dialog coming up).
                        GtkWidget* top = gtk_widget_get_toplevel(w);
-                       if (GTK_IS_WINDOW(top) && gtk_window_has_toplevel_focus(GTK_WINDOW(top)))
-                         static_cast<GridPeer*>(self)->FinishEditing();
+                       auto* p = static_cast<GridPeer*>(self);
+                       if (!p->hidingEditor_ && GTK_IS_WINDOW(top) && gtk_window_has_toplevel_focus(GTK_WINDOW(top)))
+                         p->FinishEditing();
                        return FALSE;
                      }),
                      this);
@@ -182,7 +183,8 @@ class GridPeer : public ControlPeer {
     bool inView = editable && grid_.RowCount() > 0 && row >= 0 && row < VisibleRows() && col >= grid_.FixedCols &&
                   x + w <= control_.Width - scrollWidth_;
     if (!inView) {
-      if (gtk_widget_has_focus(entry_)) gtk_widget_grab_focus(widget_);
+      // Scrolling the cell out of view does not end its edit.
+      Guard hiding(hidingEditor_);
       gtk_widget_hide(entry_);
       return;
     }
@@ -331,6 +333,7 @@ class GridPeer : public ControlPeer {
   bool redrawPending_ = false;
   bool drawing_ = false;
   bool finishing_ = false;
+  bool hidingEditor_ = false;
 };
 
 }  // namespace

@@ -18,6 +18,8 @@ class LabelPeer : public ControlPeer {
   explicit LabelPeer(Control& c) : ControlPeer(c) {
     widget_ = gtk_label_new("");
     gtk_misc_set_alignment(GTK_MISC(widget_), 0, 0);
+    // A line wider than the label goes on below rather than being cut off.
+    gtk_label_set_line_wrap(GTK_LABEL(widget_), TRUE);
     Own(widget_);
   }
 

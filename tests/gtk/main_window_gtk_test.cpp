@@ -28,6 +28,15 @@ TEST_F(MainWindowGtk, WindowIsTitledAndHasTheFixedClientSizeBelowItsMenuBar) {
   GtkWidget* group2 = gtk_widget_get_parent(W(*form->GroupBox2));
   EXPECT_EQ(group2->allocation.x - client->allocation.x, 491);
   EXPECT_EQ(group2->allocation.y - client->allocation.y, 29);
+  // The pages fill the "Buffers" group and the grids their pages (laid out although the group
+  // was placed before it was filled).
+  EXPECT_EQ(form->PageControl1->Width, 484);
+  EXPECT_EQ(form->PageControl1->Height, 262);
+  for (TStringGrid* g : {form->StringGrid1, form->StringGrid2, form->StringGrid3}) {
+    EXPECT_EQ(g->Width, 480) << g->Name;
+    EXPECT_EQ(g->Height, 234) << g->Name;
+  }
+  EXPECT_EQ(gtk_widget_get_parent(W(*form->StringGrid1))->allocation.width, 480);
   EXPECT_FALSE(GTK_WIDGET_VISIBLE(W(*form->ProgressBar1)));
   EXPECT_FALSE(GTK_WIDGET_IS_SENSITIVE(W(*form->CheckBox1))) << "GroupBox2 is disabled for an EEPROM";
 }

@@ -12,8 +12,7 @@ namespace {
 
 gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
   auto* p = static_cast<FormPeer*>(self);
-  p->closedByUser = true;
-  UserAction([&] { static_cast<TForm&>(p->Component()).Close(); });
+  UserAction([&] { static_cast<TForm&>(p->Target()).Close(); });
   return TRUE;  // the window stays; the form decides whether it hides
 }
 
@@ -21,7 +20,7 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
 gboolean OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer self) {
   if (e->keyval != GDK_Escape) return FALSE;
   auto* p = static_cast<FormPeer*>(self);
-  auto& form = static_cast<TForm&>(p->Component());
+  auto& form = static_cast<TForm&>(p->Target());
   for (const auto& c : form.Components())
     if (auto* b = dynamic_cast<TBitBtn*>(c.get()); b && b->Cancel && b->IsVisible()) {
       UserAction([&] { b->UserClick(); });
@@ -31,7 +30,7 @@ gboolean OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer self) {
 }
 
 void OnRealize(GtkWidget* w, gpointer self) {
-  auto& form = static_cast<TForm&>(static_cast<FormPeer*>(self)->Component());
+  auto& form = static_cast<TForm&>(static_cast<FormPeer*>(self)->Target());
   if (form.BorderIcons & biSystemMenu) return;
   // Without the system menu: no window menu in the title bar.
   unsigned decor = GDK_DECOR_BORDER | GDK_DECOR_TITLE;
@@ -106,7 +105,6 @@ void FormPeer::Show(bool show) {
   TForm* main = Application ? Application->MainForm() : nullptr;
   if (main && main != &form_)
     if (FormPeer* mainPeer = FormPeerOf(*main)) gtk_window_set_transient_for(Window(), mainPeer->Window());
-  closedByUser = false;
   gtk_widget_show(widget_);
   ApplyFocus();
 }

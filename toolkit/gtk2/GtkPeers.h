@@ -64,7 +64,7 @@ class ControlPeer : public GtkPeer {
   virtual GtkWidget* FocusWidget() const { return widget_; }
   // Re-reads the whole state of the component.
   virtual void MirrorAll();
-  Control& Component() const { return control_; }
+  Control& Target() const { return control_; }
 
  protected:
   virtual void Mirror(Change) {}
@@ -97,13 +97,11 @@ class FormPeer : public ControlPeer {
   ~FormPeer() override;
   GtkWindow* Window() const { return GTK_WINDOW(widget_); }
   GtkFixed* ChildBox() const override { return client_; }
-  GtkWidget* Client() const { return GTK_WIDGET(client_); }
   void Update(Change what) override;
   void Show(bool show);
   void MirrorAll() override;
   // Makes the form's Default button the window's default (once its peers are in place).
   void ApplyDefault();
-  bool closedByUser = false;
 
  protected:
   void Mirror(Change what) override;

@@ -1,5 +1,9 @@
 #include "gtk/GtkDriver.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 bool WaitUntil(const std::function<bool()>& condition, int milliseconds) {
   gint64 end = g_get_monotonic_time() + gint64{milliseconds} * 1000;
   while (!condition()) {
@@ -131,4 +135,17 @@ GtkWidget* GtkProgram::W(const tk::Component& c) {
   GtkWidget* w = tk::gtk2::WidgetOf(c);
   EXPECT_NE(w, nullptr) << c.Name;
   return w;
+}
+
+void GtkProgramWithFolder::SetUp() {
+  GtkProgram::SetUp();
+  char pattern[] = "/tmp/qorvel-gtk-XXXXXX";
+  ASSERT_NE(mkdtemp(pattern), nullptr);
+  dir = pattern;
+}
+
+void GtkProgramWithFolder::TearDown() {
+  GtkProgram::TearDown();
+  std::string cmd = "rm -rf '" + dir + "'";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
 }

@@ -40,3 +40,11 @@ class GtkProgram : public ::testing::Test {
  private:
   guint watchdog_ = 0;
 };
+
+// The program and a temporary folder for the test's files (dir), removed afterwards.
+class GtkProgramWithFolder : public GtkProgram {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  std::string dir;
+};

@@ -41,21 +41,7 @@ GtkWidget* FindWindow(GType type, GtkWidget* other) {
 
 }  // namespace
 
-class DialogsGtk : public GtkProgram {
- protected:
-  void SetUp() override {
-    GtkProgram::SetUp();
-    char pattern[] = "/tmp/qorvel-gtk-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    GtkProgram::TearDown();
-    std::string cmd = "rm -rf '" + dir + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-  }
-  std::string dir;
-};
+class DialogsGtk : public GtkProgramWithFolder {};
 
 TEST_F(DialogsGtk, MessageAndErrorDialogsShowTheirTextWithOneButton) {
   std::vector<std::pair<GtkMessageType, std::string>> seen;

@@ -1,29 +1,13 @@
 // The file choosers of "Abrir" and "Guardar Como..." on a real display: the save chooser's filter,
 // and the open chooser refusing a name that names no file.
 #if __has_include("gtk/GtkDriver.h")
-#include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 
 #include "gtk/GtkDriver.h"
 #include "toolkit/gtk2/Gtk2WidgetSet.h"
 
-class FileDialogGtk : public GtkProgram {
- protected:
-  void SetUp() override {
-    GtkProgram::SetUp();
-    char pattern[] = "/tmp/qorvel-gtk-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir = pattern;
-  }
-  void TearDown() override {
-    GtkProgram::TearDown();
-    std::string cmd = "rm -rf '" + dir + "'";
-    EXPECT_EQ(std::system(cmd.c_str()), 0);
-  }
-  std::string dir;
-};
+class FileDialogGtk : public GtkProgramWithFolder {};
 
 namespace {
 

@@ -37,23 +37,9 @@ void TStringGrid::SetColWidth(int col, int width) {
   Changed(Change::ColWidths);
 }
 
-void TStringGrid::CheckIndex(int col, int row) const {
-  if (col < 0 || col >= colCount_ || row < 0 || row >= rowCount_)
-    throw EGridIndexError("Índice de celda fuera de la tabla " + Name + ": columna " + std::to_string(col) +
-                          ", fila " + std::to_string(row) + " (la tabla tiene " + std::to_string(rowCount_) +
-                          " filas)");
-}
-
-const std::string& TStringGrid::Cell(int col, int row) const {
-  CheckIndex(col, row);
-  return cells_[static_cast<size_t>(row) * static_cast<size_t>(colCount_) + static_cast<size_t>(col)];
-}
-
-void TStringGrid::SetCell(int col, int row, std::string_view text) {
-  CheckIndex(col, row);
-  cells_[static_cast<size_t>(row) * static_cast<size_t>(colCount_) + static_cast<size_t>(col)].assign(text);
-  if (col == col_ && row == row_ && !editing_) editorText_.assign(text);
-  Changed(Change::Cell);
+void TStringGrid::ThrowIndexError(int col, int row) const {
+  throw EGridIndexError("Índice de celda fuera de la tabla " + Name + ": columna " + std::to_string(col) + ", fila " +
+                        std::to_string(row) + " (la tabla tiene " + std::to_string(rowCount_) + " filas)");
 }
 
 void TStringGrid::LoadEditor() {

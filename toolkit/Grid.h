@@ -45,8 +45,16 @@ class TStringGrid : public Control {
   void SetColWidth(int col, int width);
 
   // The text of a cell; raises EGridIndexError outside the grid.
-  const std::string& Cell(int col, int row) const;
-  void SetCell(int col, int row, std::string_view text);
+  const std::string& Cell(int col, int row) const {
+    CheckIndex(col, row);
+    return cells_[Offset(col, row)];
+  }
+  void SetCell(int col, int row, std::string_view text) {
+    CheckIndex(col, row);
+    cells_[Offset(col, row)].assign(text.data(), text.size());
+    if (col == col_ && row == row_ && !editing_) editorText_.assign(text);
+    Changed(Change::Cell);
+  }
 
   // The current cell. Selecting a cell (by the program or the user) hands its text to the editor
   // through OnGetEditText.
@@ -69,7 +77,16 @@ class TStringGrid : public Control {
 
  private:
   void LoadEditor();
-  void CheckIndex(int col, int row) const;
+  void CheckIndex(int col, int row) const {
+    // Every buffer byte passes here: keep the test inline and the error out of line.
+    if (static_cast<unsigned>(col) >= static_cast<unsigned>(colCount_) ||
+        static_cast<unsigned>(row) >= static_cast<unsigned>(rowCount_))
+      ThrowIndexError(col, row);
+  }
+  [[noreturn]] void ThrowIndexError(int col, int row) const;
+  size_t Offset(int col, int row) const {
+    return static_cast<size_t>(row) * static_cast<size_t>(colCount_) + static_cast<size_t>(col);
+  }
 
   int colCount_ = 5;
   int rowCount_ = 1;

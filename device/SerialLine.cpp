@@ -1,0 +1,101 @@
+#include "device/SerialLine.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+
+namespace serial {
+
+namespace {
+
+int waitLimitMs = kStreamWaitMs;
+
+long long NowMs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+}  // namespace
+
+int StreamWaitLimitMs() {
+  return waitLimitMs;
+}
+void SetStreamWaitLimitMs(int ms) {
+  waitLimitMs = ms > 0 ? ms : kStreamWaitMs;
+}
+
+int OpenLine(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+bool ApplyLineSettings(int fd) {
+  termios t;
+  if (::tcgetattr(fd, &t) != 0) return false;
+  t.c_iflag = 0;
+  t.c_oflag = 0;
+  t.c_lflag = 0;
+  // Assigning the control flags clears parity, two stop bits, CRTSCTS and HUPCL.
+  t.c_cflag = CS8 | CREAD | CLOCAL;
+  if (::cfsetispeed(&t, B9600) != 0 || ::cfsetospeed(&t, B9600) != 0) return false;
+  t.c_cc[VMIN] = 0;
+  t.c_cc[VTIME] = 0;
+  if (::tcflush(fd, TCIOFLUSH) != 0) return false;
+  return ::tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
+long WriteBytes(int fd, const uint8_t* data, size_t count) {
+  ssize_t n;
+  do n = ::write(fd, data, count);
+  while (n < 0 && errno == EINTR);
+  return n;
+}
+
+long ReadBytes(int fd, uint8_t* data, size_t count) {
+  ssize_t n;
+  do n = ::read(fd, data, count);
+  while (n < 0 && errno == EINTR);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return 0;
+  return n;
+}
+
+WaitResult WaitByte(int fd, uint8_t& byte, int limitMs) {
+  // A byte already waiting is taken without a poll: a fast stream costs one read per byte.
+  long n = ReadBytes(fd, &byte, 1);
+  if (n == 1) return WaitResult::Byte;
+  if (n < 0) return WaitResult::Failed;
+  const long long deadline = NowMs() + limitMs;
+  for (;;) {
+    long long left = deadline - NowMs();
+    if (left < 0) left = 0;
+    pollfd p{fd, POLLIN, 0};
+    int r = ::poll(&p, 1, static_cast<int>(left));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return WaitResult::Failed;
+    }
+    if (r == 0) return WaitResult::Timeout;
+    n = ReadBytes(fd, &byte, 1);
+    if (n == 1) return WaitResult::Byte;
+    // Readable, yet nothing to read: with VMIN 0 that is the end of the line (a hang-up, the
+    // device unplugged), like a read error.
+    return WaitResult::Failed;
+  }
+}
+
+void CloseLine(int fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+}  // namespace serial

@@ -1,0 +1,38 @@
+// The serial line to the programmer: a POSIX terminal device opened for the link, set to the
+// link's settings, and read and written one byte at a time.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace serial {
+
+// How long a transfer waits for one stream byte or one acknowledgement before it gives up.
+inline constexpr int kStreamWaitMs = 1000;
+// The bound in use: kStreamWaitMs unless a test shortened it (0 or less puts it back).
+int StreamWaitLimitMs();
+void SetStreamWaitLimitMs(int ms);
+
+// Opens the device for reading and writing, not as the controlling terminal. The open itself does
+// not wait (a port waiting for its modem lines or a FIFO would hang the program); the handle is
+// then put back into blocking mode. -1 when the device cannot be opened.
+int OpenLine(const std::string& path);
+
+// 9600 baud both ways, 8 data bits, no parity, 1 stop bit, receiver on, modem lines ignored, no
+// hardware flow control, no hang-up on close, no input/output/local processing, reads that return
+// at once (VMIN 0, VTIME 0); both queues discarded, then applied at once. False when the handle is
+// not a terminal (an ordinary file, /dev/null) or the settings are refused.
+bool ApplyLineSettings(int fd);
+
+// The write's result: the count written or -1.
+long WriteBytes(int fd, const uint8_t* data, size_t count);
+// Reads what is waiting, at most `count` bytes: the count read, 0 when nothing waits, -1 on error.
+long ReadBytes(int fd, uint8_t* data, size_t count);
+
+enum class WaitResult { Byte, Timeout, Failed };
+// Waits on the handle, at most `limitMs`, for one byte. Failed: a read error or a hang-up.
+WaitResult WaitByte(int fd, uint8_t& byte, int limitMs);
+
+void CloseLine(int fd);
+
+}  // namespace serial

@@ -1,0 +1,158 @@
+// Opening the serial port, its settings, the command and the device's answer.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <termios.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "eeprom_fixture.h"
+
+using namespace tk;
+
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+class EepromHandshake : public EepromFixture {
+ protected:
+  void SetUp() override {
+    EepromFixture::SetUp();
+    MarkBuffer();
+  }
+  // A buffer that is not erased, with a file name, to show that a failed transfer leaves both.
+  void MarkBuffer() {
+    std::vector<uint8_t> bytes(128);
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);
+    Fill(*form->StringGrid1, bytes);
+    form->StringGrid1->Hint = "/tmp/buffer.bin";
+    form->StatusBar1->SetPanelText(2, "/tmp/buffer.bin");
+  }
+  void ExpectBufferUntouched() {
+    auto bytes = Bytes(*form->StringGrid1);
+    ASSERT_EQ(bytes.size(), 128u);
+    for (size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], i);
+    EXPECT_EQ(form->StringGrid1->Hint, "/tmp/buffer.bin");
+    EXPECT_EQ(form->StatusBar1->PanelText(2), "/tmp/buffer.bin");
+  }
+  // Both transfers, each expected to end in the handshake with one message.
+  void ExpectBothEndWith(const std::string& message) {
+    for (bool write : {false, true}) {
+      ui->Clear();
+      Transfer(write);
+      EXPECT_EQ(ui->Messages(), std::vector<std::string>{message});
+      EXPECT_TRUE(ui->Errors().empty());
+      EXPECT_TRUE(frames.empty()) << "nothing streamed, no events processed";
+      ExpectBufferUntouched();
+    }
+  }
+};
+
+TEST_F(EepromHandshake, APathThatCannotBeOpenedIsNamedInTheMessage) {
+  struct stat st;
+  const std::string first = form->SerialBox->Items()[0];
+  ASSERT_EQ(first, "/dev/ttyUSB0");
+  std::vector<std::string> paths = {"", "/nonexistent/ttyS9", ::testing::TempDir()};
+  if (stat(first.c_str(), &st) != 0) paths.push_back(first);  // nothing plugged in here
+  for (const std::string& path : paths) {
+    SCOPED_TRACE("path \"" + path + "\"");
+    UsePort(path);
+    ExpectBothEndWith("Error: No puedo abrir puerto " + path);
+    EXPECT_TRUE(clock.Waits.empty());
+  }
+  EXPECT_TRUE(emu.Commands().empty());
+}
+
+TEST_F(EepromHandshake, APathThatIsNoSerialDeviceGetsNothingWritten) {
+  const std::string file = ::testing::TempDir() + "eeprom_not_a_port.bin";
+  { std::ofstream(file, std::ios::binary) << "contenido"; }
+  for (const std::string& path : {file, std::string("/dev/null")}) {
+    SCOPED_TRACE(path);
+    UsePort(path);
+    ExpectBothEndWith("Error: " + path + " no es un puerto serie");
+    EXPECT_TRUE(clock.Waits.empty()) << "no answer is awaited";
+  }
+  EXPECT_EQ(ReadWhole(file), "contenido");
+  std::remove(file.c_str());
+}
+
+TEST_F(EepromHandshake, ASilentDeviceIsReportedAfterThirtySixPollsOfOneMillisecond) {
+  BrivoxBehaviour silent;
+  silent.Answer = std::nullopt;
+  emu.SetBehaviour(silent);
+  releaseAtWait = 0;
+  ExpectBothEndWith("Brivox no encontrado");
+  EXPECT_EQ(clock.Waits, std::vector<int>(36, 1));
+  auto commands = emu.Commands();
+  ASSERT_EQ(commands.size(), 2u);
+  EXPECT_EQ(commands[0], (std::array<uint8_t, 3>{0xD3, 0x00, 0x00}));
+  EXPECT_EQ(commands[1], (std::array<uint8_t, 3>{0xD3, 0x00, 0x01}));
+}
+
+TEST_F(EepromHandshake, AnAnswerLaterThanThePollsIsNotTaken) {
+  // On the machine's clock: 36 polls take at least 36 ms, the device answers after 300 ms.
+  SetClock(nullptr);
+  BrivoxBehaviour late;
+  late.AnswerDelayMs = 300;
+  emu.SetBehaviour(late);
+  Read();
+  EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Brivox no encontrado"});
+  ExpectBufferUntouched();
+}
+
+TEST_F(EepromHandshake, AnAnswerOnTheLastPollIsTaken) {
+  releaseAtWait = 36;
+  Read();
+  EXPECT_TRUE(ui->Transcript.empty());
+  EXPECT_EQ(clock.Waits.size(), 36u);
+  EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(128));
+}
+
+TEST_F(EepromHandshake, AnswerZeroMeansNoEepromAndAnyOtherValueStartsTheStream) {
+  BrivoxBehaviour b = ReleasedAnswer();
+  b.Answer = 0x00;
+  emu.SetBehaviour(b);
+  ExpectBothEndWith("Error: EEPROM no encontrada");
+  for (uint8_t answer : {0x01, 0xD3, 0xFF}) {
+    SCOPED_TRACE(int(answer));
+    MarkBuffer();
+    b.Answer = answer;
+    emu.SetBehaviour(b);
+    ui->Clear();
+    Read();
+    EXPECT_TRUE(ui->Transcript.empty());
+    EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(128));
+    EXPECT_EQ(frames.size(), 128u);
+  }
+}
+
+TEST_F(EepromHandshake, BytesWaitingBeforeTheCommandAreDiscarded) {
+  // Unread, a zero would be taken for "no EEPROM", anything else would shift the data.
+  emu.Inject({0x00, 0x00, 0x42});
+  Read();
+  EXPECT_TRUE(ui->Transcript.empty());
+  EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(128));
+}
+
+TEST_F(EepromHandshake, TheLineIsSetUpForTheLinkBeforeTheCommand) {
+  Read();
+  auto seen = emu.SettingsAtCommand();
+  ASSERT_TRUE(seen);
+  EXPECT_EQ(cfgetispeed(&*seen), static_cast<speed_t>(B9600));
+  EXPECT_EQ(cfgetospeed(&*seen), static_cast<speed_t>(B9600));
+  const tcflag_t control = CSIZE | PARENB | CSTOPB | CREAD | CLOCAL | CRTSCTS | HUPCL;
+  EXPECT_EQ(seen->c_cflag & control, static_cast<tcflag_t>(CS8 | CREAD | CLOCAL));
+  EXPECT_EQ(seen->c_iflag, 0u);
+  EXPECT_EQ(seen->c_oflag, 0u);
+  EXPECT_EQ(seen->c_lflag, 0u);
+  EXPECT_EQ(seen->c_cc[VMIN], 0);
+  EXPECT_EQ(seen->c_cc[VTIME], 0);
+}

@@ -1,0 +1,206 @@
+// The EEPROM read and write streams: the cells, the progress, the device falling silent or hanging
+// up, and the commands refused while a transfer runs.
+#include <gtest/gtest.h>
+
+#include "eeprom_fixture.h"
+
+using namespace tk;
+
+class EepromStream : public EepromFixture {
+ protected:
+  // Every frame of the transfer showed the bar with the commands refused.
+  void ExpectLockedWhileStreaming() {
+    ASSERT_FALSE(frames.empty());
+    for (const Frame& f : frames) {
+      ASSERT_TRUE(f.BarVisible);
+      ASSERT_FALSE(f.MenuEnabled);
+      ASSERT_FALSE(f.ToolsEnabled);
+      ASSERT_FALSE(f.PagesEnabled);
+    }
+    EXPECT_TRUE(form->MainMenu1->Enabled());
+    EXPECT_TRUE(form->ToolBar1->Enabled());
+    EXPECT_TRUE(form->PageControl1->Enabled());
+  }
+  // The buffer's bytes from address 0, as many as given; the rest of it erased.
+  void ExpectBuffer(const std::vector<uint8_t>& start) {
+    auto bytes = Bytes(*form->StringGrid1);
+    ASSERT_GE(bytes.size(), start.size());
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(start.size())), start);
+    for (size_t a = start.size(); a < bytes.size(); ++a) ASSERT_EQ(bytes[a], 0xFF) << a;
+  }
+  static std::vector<uint8_t> Counting(int size, int seed) {
+    std::vector<uint8_t> v(static_cast<size_t>(size));
+    for (int i = 0; i < size; ++i) v[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + seed);
+    return v;
+  }
+};
+
+TEST_F(EepromStream, ReadingA24x00FillsEightRowsWithProgressAndForgetsTheFileName) {
+  form->StringGrid1->Hint = "/tmp/old.bin";
+  form->StatusBar1->SetPanelText(2, "/tmp/old.bin");
+  Read();
+  EXPECT_TRUE(ui->Transcript.empty());
+  ASSERT_EQ(emu.Commands().size(), 1u);
+  EXPECT_EQ(emu.Commands()[0], (std::array<uint8_t, 3>{0xD3, 0x00, 0x00}));
+  EXPECT_EQ(form->StringGrid1->RowCount(), 8);
+  EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(128));
+  ASSERT_EQ(frames.size(), 128u);
+  std::vector<int> first;
+  for (int i = 0; i < 5; ++i) first.push_back(frames[static_cast<size_t>(i)].Position);
+  EXPECT_EQ(first, (std::vector<int>{0, 1, 2, 3, 3}));
+  EXPECT_EQ(frames.back().Position, 100);
+  ExpectLockedWhileStreaming();
+  EXPECT_EQ(form->StringGrid1->Hint, "");
+  EXPECT_EQ(form->StatusBar1->PanelText(2), "");
+  EXPECT_EQ(form->StringGrid1->Tag, 6);
+}
+
+TEST_F(EepromStream, ReadingA24x512FillsAllRows) {
+  ChooseChip(15);
+  Read();
+  EXPECT_TRUE(ui->Transcript.empty());
+  EXPECT_EQ(emu.Commands().at(0), (std::array<uint8_t, 3>{0xD3, 0x09, 0x00}));
+  EXPECT_EQ(form->StringGrid1->RowCount(), 4096);
+  EXPECT_EQ(form->StringGrid1->Cell(0, 4095), "FFF0");
+  EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(65536));
+  EXPECT_EQ(frames.size(), 65536u);
+}
+
+TEST_F(EepromStream, WritingA24x16SendsEachByteAfterThePreviousAcknowledgement) {
+  ChooseChip(10);
+  const auto data = Counting(2048, 3);
+  for (uint8_t ack : {0x00, 0xFF}) {
+    SCOPED_TRACE(int(ack));
+    BrivoxBehaviour b = ReleasedAnswer();
+    b.Ack = ack;
+    emu.SetBehaviour(b);
+    emu.SetMemory({});
+    Fill(*form->StringGrid1, data);
+    Write();
+    EXPECT_TRUE(ui->Transcript.empty());
+    EXPECT_EQ(emu.Commands().back(), (std::array<uint8_t, 3>{0xD3, 0x04, 0x01}));
+    EXPECT_EQ(ChipBytes(2048), data);
+    EXPECT_EQ(emu.EarlyBytes(), 0);
+    EXPECT_EQ(Bytes(*form->StringGrid1), data) << "a write leaves the buffer as it was";
+    ASSERT_EQ(frames.size(), 2048u);
+    EXPECT_EQ(frames[20].Position, 1);  // 100 × 21 / 2048
+    EXPECT_EQ(frames.back().Position, 100);
+    ExpectLockedWhileStreaming();
+  }
+  EXPECT_EQ(emu.Written().size(), 4096u);
+}
+
+TEST_F(EepromStream, ABadCellStopsTheWriteAfterTheBytesBeforeIt) {
+  Fill(*form->StringGrid1, Counting(128, 1));
+  form->StringGrid1->SetCell(6, 2, "G1");  // address 0x25
+  Write();
+  EXPECT_EQ(emu.Written(), Counting(0x25, 1));
+  ASSERT_EQ(ui->Errors().size(), 1u);
+  EXPECT_NE(ui->Errors()[0].find("G1"), std::string::npos);
+  EXPECT_NE(ui->Errors()[0].find("0025"), std::string::npos);
+  EXPECT_TRUE(ui->Messages().empty());
+  EXPECT_EQ(frames.size(), 0x25u);
+  ExpectLockedWhileStreaming();
+}
+
+TEST_F(EepromStream, ADeviceThatFallsSilentEndsTheTransferAtTheAddressAwaited) {
+  BrivoxBehaviour b = ReleasedAnswer();
+  b.StopAfter = 40;
+  emu.SetBehaviour(b);
+  Read();
+  EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error: Brivox dejó de responder en la dirección 0028"});
+  ExpectBuffer(ChipBytes(40));
+  EXPECT_EQ(frames.size(), 40u);
+  ExpectLockedWhileStreaming();
+}
+
+TEST_F(EepromStream, ADeviceThatStopsAcknowledgingEndsTheWriteAtTheByteSent) {
+  BrivoxBehaviour b = ReleasedAnswer();
+  b.StopAfter = 40;
+  emu.SetBehaviour(b);
+  Fill(*form->StringGrid1, Counting(128, 9));
+  Write();
+  EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error: Brivox dejó de responder en la dirección 0028"});
+  EXPECT_EQ(emu.Written(), Counting(40, 9));
+  EXPECT_EQ(frames.size(), 40u);
+  ExpectLockedWhileStreaming();
+}
+
+TEST_F(EepromStream, AHangUpEndsTheTransferAtOnce) {
+  // The bound is long here: only the hang-up itself can end these transfers quickly.
+  serial::SetStreamWaitLimitMs(20000);
+  BrivoxBehaviour b = ReleasedAnswer();
+  b.StopAfter = 40;
+  b.HangUpAtStop = true;
+  emu.SetBehaviour(b);
+  Fill(*form->StringGrid1, Counting(128, 5));
+  Write();
+  EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error: se perdió la conexión con Brivox en la dirección 0028"});
+  EXPECT_EQ(emu.Written(), Counting(40, 5));
+  ExpectLockedWhileStreaming();
+  ASSERT_TRUE(emu.HungUp());
+
+  BrivoxEmulator reading(b);
+  UsePort(reading.Path());
+  clock.OnWait = [&](int count) {
+    if (count == 1) reading.ReleaseAnswer();
+  };
+  ui->Clear();
+  Read();
+  ASSERT_EQ(ui->Messages().size(), 1u);
+  const std::string lost = "Error: se perdió la conexión con Brivox en la dirección ";
+  ASSERT_EQ(ui->Messages()[0].substr(0, lost.size()), lost);
+  // The bytes that reached the program before the line went are kept.
+  const int address = std::stoi(ui->Messages()[0].substr(lost.size()), nullptr, 16);
+  EXPECT_LE(address, 40);
+  auto chip = reading.Memory();
+  ExpectBuffer({chip.begin(), chip.begin() + address});
+  ExpectLockedWhileStreaming();
+}
+
+TEST_F(EepromStream, CommandsThatWouldChangeWhatTheTransferReliesOnAreRefused) {
+  ChooseChip(10);  // 24x16, 2048 bytes
+  const std::vector<uint8_t> other = Counting(128, 2);
+  Fill(*form->StringGrid2, other);
+  duringTransfer = [this](int frame) {
+    if (frame != 100) return;
+    form->PageControl1->UserSelectPage(1);
+    ChooseChip(15);
+    form->MenuItemNew->UserClick();
+    form->ToolButton1->UserClick();
+    form->StringGrid1->UserSelectCell(1, 0);
+    form->StringGrid1->UserEditText("00");
+    form->SerialBox->UserTypeText("/dev/ttyS0");
+    form->ToolButton9->UserClick();   // another read
+    form->MenuItem30->UserClick();    // "Leer"
+    form->ToolButton10->UserClick();  // "Programar"
+  };
+  Read();
+  EXPECT_TRUE(ui->Transcript.empty());
+  EXPECT_TRUE(ui->Unanswered.empty());
+  EXPECT_EQ(emu.Commands().size(), 1u);
+  EXPECT_EQ(form->PageControl1->TabIndex(), 0);
+  EXPECT_EQ(form->ComboBox1->ItemIndex(), 10);
+  EXPECT_EQ(BufferSize, 2048);
+  EXPECT_EQ(form->SerialBox->Text(), emu.Path());
+  EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(2048));
+  EXPECT_EQ(Bytes(*form->StringGrid2), other);
+  EXPECT_EQ(frames.size(), 2048u);
+  ExpectLockedWhileStreaming();
+  // Given back at the end.
+  form->PageControl1->UserSelectPage(1);
+  EXPECT_EQ(form->PageControl1->TabIndex(), 1);
+}
+
+TEST_F(EepromStream, ClosingTheMainWindowEndsTheTransferThenTheProgram) {
+  ChooseChip(10);
+  duringTransfer = [this](int frame) {
+    if (frame == 5) form->Close();
+  };
+  Read();
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_TRUE(ui->Transcript.empty());
+  EXPECT_EQ(frames.size(), 5u);
+  auto chip = ChipBytes(5);
+  ExpectBuffer(chip);
+}

@@ -1,0 +1,302 @@
+#include "support/BrivoxEmulator.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <stdexcept>
+
+namespace {
+
+// Ends the emulator's thread from deep inside a transfer: stop asked, or the line hung up.
+struct Ended {};
+
+constexpr long long kByteNs = static_cast<long long>(1e9 / BrivoxEmulator::kBytesPerSecond);
+constexpr auto kTestWait = std::chrono::seconds(2);
+
+long long NowNs() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+}
+
+void SleepUntilNs(long long when) {
+  timespec t{static_cast<time_t>(when / 1000000000LL), static_cast<long>(when % 1000000000LL)};
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+  }
+}
+
+void Fail(const char* what) {
+  throw std::runtime_error(std::string("BrivoxEmulator: ") + what);
+}
+
+}  // namespace
+
+BrivoxEmulator::BrivoxEmulator(BrivoxBehaviour behaviour) : behaviour_(behaviour), memory_(65536) {
+  for (size_t a = 0; a < memory_.size(); ++a) memory_[a] = Pattern(a);
+  master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) Fail("no pseudo-terminal");
+  char name[128];
+  if (ptsname_r(master_, name, sizeof name) != 0) Fail("no slave name");
+  path_ = name;
+  slave_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK);
+  if (slave_ < 0) Fail("slave does not open");
+  // The line starts with settings unlike the link's, so that a setting the program forgets shows:
+  // CR/LF translations corrupt the data, the speed, flow control and hang-up are visible.
+  termios t;
+  tcgetattr(slave_, &t);
+  cfmakeraw(&t);
+  t.c_iflag |= ICRNL;
+  t.c_oflag |= OPOST | ONLCR;
+  t.c_cflag |= HUPCL | CRTSCTS | CSTOPB;
+  cfsetispeed(&t, B38400);
+  cfsetospeed(&t, B38400);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 5;
+  tcsetattr(slave_, TCSANOW, &t);
+  if (pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) Fail("no pipe");
+  thread_ = std::thread([this] { Run(); });
+}
+
+BrivoxEmulator::~BrivoxEmulator() {
+  {
+    std::lock_guard lock(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  char c = 1;
+  (void)!::write(wake_[1], &c, 1);
+  thread_.join();
+  if (master_ >= 0) ::close(master_);
+  ::close(slave_);
+  ::close(wake_[0]);
+  ::close(wake_[1]);
+}
+
+void BrivoxEmulator::SetBehaviour(const BrivoxBehaviour& behaviour) {
+  std::lock_guard lock(mutex_);
+  behaviour_ = behaviour;
+}
+
+void BrivoxEmulator::SetMemory(std::vector<uint8_t> memory) {
+  memory.resize(65536, 0xFF);
+  std::lock_guard lock(mutex_);
+  memory_ = std::move(memory);
+}
+
+std::vector<uint8_t> BrivoxEmulator::Memory() const {
+  std::lock_guard lock(mutex_);
+  return memory_;
+}
+
+std::vector<std::array<uint8_t, 3>> BrivoxEmulator::Commands() const {
+  std::lock_guard lock(mutex_);
+  return commands_;
+}
+
+std::vector<uint8_t> BrivoxEmulator::Written() const {
+  std::lock_guard lock(mutex_);
+  return written_;
+}
+
+int BrivoxEmulator::Streamed() const {
+  std::lock_guard lock(mutex_);
+  return streamed_;
+}
+
+int BrivoxEmulator::EarlyBytes() const {
+  std::lock_guard lock(mutex_);
+  return early_;
+}
+
+std::optional<termios> BrivoxEmulator::SettingsAtCommand() const {
+  std::lock_guard lock(mutex_);
+  return settings_;
+}
+
+bool BrivoxEmulator::HungUp() const {
+  std::lock_guard lock(mutex_);
+  return hungUp_;
+}
+
+void BrivoxEmulator::WaitUntilReadable() {
+  pollfd p{slave_, POLLIN, 0};
+  if (::poll(&p, 1, 2000) != 1) Fail("the bytes never reached the program's side");
+}
+
+void BrivoxEmulator::Inject(const std::vector<uint8_t>& bytes) {
+  if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) Fail("inject failed");
+  WaitUntilReadable();
+}
+
+void BrivoxEmulator::ReleaseAnswer() {
+  std::unique_lock lock(mutex_);
+  const int before = answers_;
+  released_ = true;
+  changed_.notify_all();
+  if (!changed_.wait_for(lock, kTestWait, [&] { return answers_ > before; })) Fail("no command to answer");
+  lock.unlock();
+  WaitUntilReadable();
+}
+
+bool BrivoxEmulator::Paced() const {
+  std::lock_guard lock(mutex_);
+  return behaviour_.Paced;
+}
+
+// Waits until the master is ready for `events`, or throws Ended when the emulator is stopped.
+static void WaitReady(int master, int wake, short events) {
+  pollfd p[2] = {{master, events, 0}, {wake, POLLIN, 0}};
+  for (;;) {
+    int r = ::poll(p, 2, -1);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0 || p[1].revents) throw Ended{};
+    if (p[0].revents) return;
+  }
+}
+
+bool BrivoxEmulator::ReceiveByte(uint8_t& byte) {
+  for (;;) {
+    WaitReady(master_, wake_[0], POLLIN);
+    ssize_t n = ::read(master_, &byte, 1);
+    if (n == 1) break;
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+    return false;
+  }
+  if (Paced()) {
+    // The byte took its ten bit times on the line before the device has it.
+    lineFree_ = std::max(NowNs(), lineFree_) + kByteNs;
+    SleepUntilNs(lineFree_);
+  }
+  return true;
+}
+
+bool BrivoxEmulator::SendBytes(const uint8_t* data, size_t count) {
+  const bool paced = Paced();
+  while (count > 0) {
+    size_t chunk = count;
+    if (paced) {
+      // The device has each byte ready as soon as the line is free (the command or the data byte
+      // has just arrived, or the byte before has just gone), so a late wake-up of this thread does
+      // not delay the bytes after it.
+      chunk = 1;
+      lineFree_ += kByteNs;
+      SleepUntilNs(lineFree_);
+    }
+    ssize_t n = ::write(master_, data, chunk);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      WaitReady(master_, wake_[0], POLLOUT);
+      continue;
+    }
+    if (n <= 0) return false;
+    data += n;
+    count -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void BrivoxEmulator::HangUp() {
+  // Closing the master hangs the line up; putting /dev/null in its place keeps the descriptor
+  // count, which the tests compare to find a port left open.
+  int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+  ::dup2(null, master_);
+  ::close(null);
+  std::lock_guard lock(mutex_);
+  hungUp_ = true;
+  changed_.notify_all();
+}
+
+void BrivoxEmulator::Run() {
+  prctl(PR_SET_TIMERSLACK, 1UL);
+  try {
+    for (;;) {
+      std::array<uint8_t, 3> command{};
+      for (uint8_t& b : command)
+        if (!ReceiveByte(b)) return;
+      termios seen;
+      tcgetattr(slave_, &seen);
+      {
+        std::lock_guard lock(mutex_);
+        commands_.push_back(command);
+        settings_ = seen;
+      }
+      Serve(command);
+    }
+  } catch (const Ended&) {
+  }
+}
+
+void BrivoxEmulator::Serve(const std::array<uint8_t, 3>& command) {
+  BrivoxBehaviour b;
+  {
+    std::unique_lock lock(mutex_);
+    b = behaviour_;
+    if (b.AnswerOnRelease) {
+      if (!changed_.wait_for(lock, std::chrono::seconds(10), [this] { return released_ || stop_; })) return;
+      released_ = false;
+    }
+    if (b.AnswerDelayMs > 0 &&
+        changed_.wait_for(lock, std::chrono::milliseconds(b.AnswerDelayMs), [this] { return stop_; }))
+      return;
+    if (stop_) throw Ended{};
+  }
+  if (b.AnswerDelayMs > 0) lineFree_ = std::max(lineFree_, NowNs());
+  if (!b.Answer) return;
+  // A chip type the device does not know gets "no EEPROM".
+  const bool known = command[0] == 0xD3 && command[1] <= 9 && command[2] <= 1;
+  uint8_t answer = known ? *b.Answer : 0;
+  if (!SendBytes(&answer, 1)) return;
+  {
+    std::lock_guard lock(mutex_);
+    ++answers_;
+    changed_.notify_all();
+  }
+  if (answer == 0) return;
+  const int size = 128 << command[1];
+  const int moved = b.StopAfter >= 0 ? std::min(b.StopAfter, size) : size;
+  if (command[2] == 0) {
+    std::vector<uint8_t> stream;
+    {
+      std::lock_guard lock(mutex_);
+      stream.assign(memory_.begin(), memory_.begin() + moved);
+    }
+    if (!SendBytes(stream.data(), stream.size())) return;
+    std::lock_guard lock(mutex_);
+    streamed_ += moved;
+  } else {
+    for (int a = 0; a < moved; ++a) {
+      uint8_t data;
+      if (!ReceiveByte(data)) return;
+      pollfd p{master_, POLLIN, 0};
+      const bool early = ::poll(&p, 1, 0) == 1;
+      {
+        std::lock_guard lock(mutex_);
+        memory_[static_cast<size_t>(a)] = data;
+        written_.push_back(data);
+        if (early) ++early_;
+      }
+      if (!SendBytes(&b.Ack, 1)) return;
+    }
+  }
+  if (moved == size) return;
+  if (b.HangUpAtStop) {
+    // Let the program take what was sent before the line goes.
+    for (int tries = 0; tries < 200; ++tries) {
+      int waiting = 0;
+      ioctl(slave_, TIOCINQ, &waiting);
+      if (waiting == 0 && tries >= 2) break;
+      usleep(5000);
+    }
+    HangUp();
+    throw Ended{};
+  }
+  // Fallen silent: every later byte is swallowed.
+  for (uint8_t sink;;)
+    if (!ReceiveByte(sink)) return;
+}

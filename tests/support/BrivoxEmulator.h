@@ -1,0 +1,96 @@
+// The Brivox programmer on the master side of a pseudo-terminal. The program opens the slave path
+// (typed into SerialBox) with its own serial code; the emulator, on its own thread, reads the
+// 3-byte command, answers, then streams the chip's bytes (read) or takes and acknowledges each
+// byte (write), as told.
+#pragma once
+#include <termios.h>
+
+#include <array>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+struct BrivoxBehaviour {
+  std::optional<uint8_t> Answer = 0x01;  // nothing: the device stays silent
+  int AnswerDelayMs = 0;                 // answers late, in real time
+  bool AnswerOnRelease = false;          // holds the answer until ReleaseAnswer()
+  uint8_t Ack = 0x00;                    // the acknowledgement of each byte written
+  int StopAfter = -1;                    // moves this many stream bytes, then falls silent
+  bool HangUpAtStop = false;             // hangs the line up instead of falling silent
+  bool Paced = false;                    // every byte on the line takes ten bit times at 9600 baud
+};
+
+class BrivoxEmulator {
+ public:
+  // The chip is erased to a pattern holding every byte value (0x0A, 0x0D, 0x11, 0x13 included).
+  explicit BrivoxEmulator(BrivoxBehaviour behaviour = {});
+  ~BrivoxEmulator();
+  BrivoxEmulator(const BrivoxEmulator&) = delete;
+  BrivoxEmulator& operator=(const BrivoxEmulator&) = delete;
+
+  // The path the program opens.
+  const std::string& Path() const { return path_; }
+
+  void SetBehaviour(const BrivoxBehaviour& behaviour);
+  // The chip's 65536 bytes; a read streams the first 128 << type of them, a write stores into them.
+  void SetMemory(std::vector<uint8_t> memory);
+  std::vector<uint8_t> Memory() const;
+  static uint8_t Pattern(size_t address) { return static_cast<uint8_t>(address * 151 + 89); }
+
+  // Sends bytes to the program now and waits until they stand in its input queue.
+  void Inject(const std::vector<uint8_t>& bytes);
+  // Lets the held answer to the next command go (once it has come), and waits until the program
+  // can read it.
+  void ReleaseAnswer();
+
+  // What the device saw: the commands, the data bytes of write transfers in order, the bytes it
+  // streamed, the data bytes that came before their previous byte's acknowledgement was sent, and
+  // the line settings as they stood when the last command came.
+  std::vector<std::array<uint8_t, 3>> Commands() const;
+  std::vector<uint8_t> Written() const;
+  int Streamed() const;
+  int EarlyBytes() const;
+  std::optional<termios> SettingsAtCommand() const;
+  // True once the emulator has hung the line up.
+  bool HungUp() const;
+
+  // Bytes on the line per second at 9600 baud, ten bit times a byte.
+  static constexpr double kBytesPerSecond = 960.0;
+
+ private:
+  void Run();
+  bool Paced() const;
+  // Reads one byte from the program; false when stopping or the line is gone.
+  bool ReceiveByte(uint8_t& byte);
+  // Sends bytes to the program; false when stopping or the line is gone.
+  bool SendBytes(const uint8_t* data, size_t count);
+  void Serve(const std::array<uint8_t, 3>& command);
+  void HangUp();
+  void WaitUntilReadable();
+
+  std::string path_;
+  int master_ = -1;
+  int slave_ = -1;  // held open so the line stays up between the program's transfers
+  int wake_[2] = {-1, -1};
+  std::thread thread_;
+  // With pacing: when the line is next free (CLOCK_MONOTONIC, nanoseconds).
+  long long lineFree_ = 0;
+
+  mutable std::mutex mutex_;
+  std::condition_variable changed_;
+  bool stop_ = false;
+  BrivoxBehaviour behaviour_;
+  std::vector<uint8_t> memory_;
+  std::vector<std::array<uint8_t, 3>> commands_;
+  std::vector<uint8_t> written_;
+  int streamed_ = 0;
+  int early_ = 0;
+  std::optional<termios> settings_;
+  bool released_ = false;
+  int answers_ = 0;
+  bool hungUp_ = false;
+};

@@ -54,7 +54,7 @@ class Streaming {
   // Awaits one byte into `byte`; tells the user and returns false when the device has stopped
   // answering. `address` is the address of the byte the wait is for.
   bool Await(uint8_t& byte, int address) {
-    switch (serial::WaitByte(fd_, byte, serial::StreamWaitLimitMs())) {
+    switch (receiver_.WaitByte(byte, serial::StreamWaitLimitMs())) {
       case serial::WaitResult::Byte:
         return true;
       case serial::WaitResult::Timeout:
@@ -74,6 +74,7 @@ class Streaming {
 
   TForm1& form_;
   int fd_;
+  serial::Receiver receiver_{fd_};
   bool menuEnabled_, toolsEnabled_, pagesEnabled_;
 };
 

@@ -70,28 +70,36 @@ long ReadBytes(int fd, uint8_t* data, size_t count) {
   return n;
 }
 
-WaitResult WaitByte(int fd, uint8_t& byte, int limitMs) {
-  // A byte already waiting is taken without a poll: a fast stream costs one read per byte.
-  long n = ReadBytes(fd, &byte, 1);
-  if (n == 1) return WaitResult::Byte;
-  if (n < 0) return WaitResult::Failed;
-  const long long deadline = NowMs() + limitMs;
-  for (;;) {
-    long long left = deadline - NowMs();
-    if (left < 0) left = 0;
-    pollfd p{fd, POLLIN, 0};
-    int r = ::poll(&p, 1, static_cast<int>(left));
-    if (r < 0) {
-      if (errno == EINTR) continue;
-      return WaitResult::Failed;
+WaitResult Receiver::WaitByte(uint8_t& byte, int limitMs) {
+  if (next_ == end_) {
+    const long long deadline = NowMs() + limitMs;
+    bool poll = slow_;
+    for (;;) {
+      if (poll) {
+        long long left = deadline - NowMs();
+        pollfd p{fd_, POLLIN, 0};
+        int r = ::poll(&p, 1, static_cast<int>(left > 0 ? left : 0));
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) return WaitResult::Failed;
+        if (r == 0) return WaitResult::Timeout;
+      }
+      long n = ReadBytes(fd_, block_, sizeof block_);
+      if (n < 0) return WaitResult::Failed;
+      if (n > 0) {
+        next_ = 0;
+        end_ = static_cast<int>(n);
+        break;
+      }
+      // Readable, yet nothing to read: with VMIN 0 that is the end of the line (a hang-up, the
+      // device unplugged), like a read error.
+      if (poll) return WaitResult::Failed;
+      poll = slow_ = true;
     }
-    if (r == 0) return WaitResult::Timeout;
-    n = ReadBytes(fd, &byte, 1);
-    if (n == 1) return WaitResult::Byte;
-    // Readable, yet nothing to read: with VMIN 0 that is the end of the line (a hang-up, the
-    // device unplugged), like a read error.
-    return WaitResult::Failed;
+    // Bytes came in a block: the stream is fast, read before polling next time.
+    if (end_ > 1) slow_ = false;
   }
+  byte = block_[next_++];
+  return WaitResult::Byte;
 }
 
 void CloseLine(int fd) {

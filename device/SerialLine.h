@@ -30,8 +30,23 @@ long WriteBytes(int fd, const uint8_t* data, size_t count);
 long ReadBytes(int fd, uint8_t* data, size_t count);
 
 enum class WaitResult { Byte, Timeout, Failed };
-// Waits on the handle, at most `limitMs`, for one byte. Failed: a read error or a hang-up.
-WaitResult WaitByte(int fd, uint8_t& byte, int limitMs);
+
+// Hands out what comes in on the line one byte at a time. It reads in blocks, so that a fast stream
+// costs one read for many bytes, and waits on the handle (poll) when nothing has come, so that a
+// slow one costs next to no processor time.
+class Receiver {
+ public:
+  explicit Receiver(int fd) : fd_(fd) {}
+  // Waits at most `limitMs` for the next byte. Failed: a read error or a hang-up.
+  WaitResult WaitByte(uint8_t& byte, int limitMs);
+
+ private:
+  int fd_;
+  uint8_t block_[256];
+  int next_ = 0, end_ = 0;
+  // The last wait found nothing waiting: the next one polls before it reads.
+  bool slow_ = false;
+};
 
 void CloseLine(int fd);
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -43,11 +44,16 @@ class EepromHandshake : public EepromFixture {
     EXPECT_EQ(form->StringGrid1->Hint, "/tmp/buffer.bin");
     EXPECT_EQ(form->StatusBar1->PanelText(2), "/tmp/buffer.bin");
   }
-  // Both transfers, each expected to end in the handshake with one message.
-  void ExpectBothEndWith(const std::string& message) {
+  // Both transfers, each expected to end in the handshake with one message. When the command
+  // reaches the device, the next transfer waits for it: opening the port again would discard it.
+  void ExpectBothEndWith(const std::string& message, bool reachesDevice = false) {
     for (bool write : {false, true}) {
       ui->Clear();
+      const size_t commands = emu.Commands().size();
       Transfer(write);
+      if (reachesDevice) {
+        EXPECT_TRUE(emu.AwaitCommands(commands + 1));
+      }
       EXPECT_EQ(ui->Messages(), std::vector<std::string>{message});
       EXPECT_TRUE(ui->Errors().empty());
       EXPECT_TRUE(frames.empty()) << "nothing streamed, no events processed";
@@ -72,7 +78,7 @@ TEST_F(EepromHandshake, APathThatCannotBeOpenedIsNamedInTheMessage) {
 }
 
 TEST_F(EepromHandshake, APathThatIsNoSerialDeviceGetsNothingWritten) {
-  const std::string file = ::testing::TempDir() + "eeprom_not_a_port.bin";
+  const std::string file = ::testing::TempDir() + "eeprom_not_a_port_" + std::to_string(getpid()) + ".bin";
   { std::ofstream(file, std::ios::binary) << "contenido"; }
   for (const std::string& path : {file, std::string("/dev/null")}) {
     SCOPED_TRACE(path);
@@ -89,7 +95,7 @@ TEST_F(EepromHandshake, ASilentDeviceIsReportedAfterThirtySixPollsOfOneMilliseco
   silent.Answer = std::nullopt;
   emu.SetBehaviour(silent);
   releaseAtWait = 0;
-  ExpectBothEndWith("Brivox no encontrado");
+  ExpectBothEndWith("Brivox no encontrado", true);
   EXPECT_EQ(clock.Waits, std::vector<int>(36, 1));
   auto commands = emu.Commands();
   ASSERT_EQ(commands.size(), 2u);
@@ -120,7 +126,7 @@ TEST_F(EepromHandshake, AnswerZeroMeansNoEepromAndAnyOtherValueStartsTheStream) 
   BrivoxBehaviour b = ReleasedAnswer();
   b.Answer = 0x00;
   emu.SetBehaviour(b);
-  ExpectBothEndWith("Error: EEPROM no encontrada");
+  ExpectBothEndWith("Error: EEPROM no encontrada", true);
   for (uint8_t answer : {0x01, 0xD3, 0xFF}) {
     SCOPED_TRACE(int(answer));
     MarkBuffer();

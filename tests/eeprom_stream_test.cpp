@@ -138,7 +138,7 @@ TEST_F(EepromStream, AHangUpEndsTheTransferAtOnce) {
   EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error: se perdió la conexión con Brivox en la dirección 0028"});
   EXPECT_EQ(emu.Written(), Counting(40, 5));
   ExpectLockedWhileStreaming();
-  ASSERT_TRUE(emu.HungUp());
+  EXPECT_TRUE(emu.AwaitHangUp());
 
   BrivoxEmulator reading(b);
   UsePort(reading.Path());

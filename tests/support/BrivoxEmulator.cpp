@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,9 +25,10 @@ long long NowNs() {
   return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
 }
 
-void SleepUntilNs(long long when) {
-  timespec t{static_cast<time_t>(when / 1000000000LL), static_cast<long>(when % 1000000000LL)};
-  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &t, nullptr) == EINTR) {
+// Paced, the emulator spins instead of sleeping: a sleeping thread wakes late, and its lateness
+// would be counted as the program's.
+void SpinUntilNs(long long when) {
+  while (NowNs() < when) {
   }
 }
 
@@ -61,6 +61,7 @@ BrivoxEmulator::BrivoxEmulator(BrivoxBehaviour behaviour) : behaviour_(behaviour
   t.c_cc[VTIME] = 5;
   tcsetattr(slave_, TCSANOW, &t);
   if (pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) Fail("no pipe");
+  null_ = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   thread_ = std::thread([this] { Run(); });
 }
 
@@ -73,8 +74,9 @@ BrivoxEmulator::~BrivoxEmulator() {
   char c = 1;
   (void)!::write(wake_[1], &c, 1);
   thread_.join();
-  if (master_ >= 0) ::close(master_);
+  ::close(master_);
   ::close(slave_);
+  ::close(null_);
   ::close(wake_[0]);
   ::close(wake_[1]);
 }
@@ -120,9 +122,14 @@ std::optional<termios> BrivoxEmulator::SettingsAtCommand() const {
   return settings_;
 }
 
-bool BrivoxEmulator::HungUp() const {
-  std::lock_guard lock(mutex_);
-  return hungUp_;
+bool BrivoxEmulator::AwaitCommands(size_t count) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, kTestWait, [&] { return commands_.size() >= count; });
+}
+
+bool BrivoxEmulator::AwaitHangUp() const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, kTestWait, [&] { return hungUp_; });
 }
 
 void BrivoxEmulator::WaitUntilReadable() {
@@ -151,10 +158,11 @@ bool BrivoxEmulator::Paced() const {
 }
 
 // Waits until the master is ready for `events`, or throws Ended when the emulator is stopped.
-static void WaitReady(int master, int wake, short events) {
+// Spinning, it sees a byte the moment it comes.
+static void WaitReady(int master, int wake, short events, bool spin = false) {
   pollfd p[2] = {{master, events, 0}, {wake, POLLIN, 0}};
   for (;;) {
-    int r = ::poll(p, 2, -1);
+    int r = ::poll(p, 2, spin ? 0 : -1);
     if (r < 0 && errno == EINTR) continue;
     if (r < 0 || p[1].revents) throw Ended{};
     if (p[0].revents) return;
@@ -162,17 +170,18 @@ static void WaitReady(int master, int wake, short events) {
 }
 
 bool BrivoxEmulator::ReceiveByte(uint8_t& byte) {
+  const bool paced = Paced();
   for (;;) {
-    WaitReady(master_, wake_[0], POLLIN);
+    WaitReady(master_, wake_[0], POLLIN, paced);
     ssize_t n = ::read(master_, &byte, 1);
     if (n == 1) break;
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
     return false;
   }
-  if (Paced()) {
+  if (paced) {
     // The byte took its ten bit times on the line before the device has it.
     lineFree_ = std::max(NowNs(), lineFree_) + kByteNs;
-    SleepUntilNs(lineFree_);
+    SpinUntilNs(lineFree_);
   }
   return true;
 }
@@ -187,7 +196,7 @@ bool BrivoxEmulator::SendBytes(const uint8_t* data, size_t count) {
       // not delay the bytes after it.
       chunk = 1;
       lineFree_ += kByteNs;
-      SleepUntilNs(lineFree_);
+      SpinUntilNs(lineFree_);
     }
     ssize_t n = ::write(master_, data, chunk);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
@@ -204,16 +213,13 @@ bool BrivoxEmulator::SendBytes(const uint8_t* data, size_t count) {
 void BrivoxEmulator::HangUp() {
   // Closing the master hangs the line up; putting /dev/null in its place keeps the descriptor
   // count, which the tests compare to find a port left open.
-  int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-  ::dup2(null, master_);
-  ::close(null);
+  ::dup2(null_, master_);
   std::lock_guard lock(mutex_);
   hungUp_ = true;
   changed_.notify_all();
 }
 
 void BrivoxEmulator::Run() {
-  prctl(PR_SET_TIMERSLACK, 1UL);
   try {
     for (;;) {
       std::array<uint8_t, 3> command{};
@@ -226,6 +232,7 @@ void BrivoxEmulator::Run() {
         commands_.push_back(command);
         settings_ = seen;
       }
+      changed_.notify_all();
       Serve(command);
     }
   } catch (const Ended&) {

@@ -55,8 +55,9 @@ class BrivoxEmulator {
   int Streamed() const;
   int EarlyBytes() const;
   std::optional<termios> SettingsAtCommand() const;
-  // True once the emulator has hung the line up.
-  bool HungUp() const;
+  // Wait (a bounded while) until this many commands have come, or until the line has been hung up.
+  bool AwaitCommands(size_t count) const;
+  bool AwaitHangUp() const;
 
   // Bytes on the line per second at 9600 baud, ten bit times a byte.
   static constexpr double kBytesPerSecond = 960.0;
@@ -75,13 +76,14 @@ class BrivoxEmulator {
   std::string path_;
   int master_ = -1;
   int slave_ = -1;  // held open so the line stays up between the program's transfers
+  int null_ = -1;   // takes the master's place when the line is hung up
   int wake_[2] = {-1, -1};
   std::thread thread_;
   // With pacing: when the line is next free (CLOCK_MONOTONIC, nanoseconds).
   long long lineFree_ = 0;
 
   mutable std::mutex mutex_;
-  std::condition_variable changed_;
+  mutable std::condition_variable changed_;
   bool stop_ = false;
   BrivoxBehaviour behaviour_;
   std::vector<uint8_t> memory_;

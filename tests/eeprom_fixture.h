@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "device/MilliSleep.h"
 #include "device/SerialLine.h"
 #include "support/BrivoxEmulator.h"
 #include "support/ProgramFixture.h"
+#include "support/VirtualClock.h"
 
-class CountingClock final : public Clock {
+// The virtual clock, with a hook after each wait.
+class CountingClock final : public VirtualClock {
  public:
-  std::vector<int> Waits;
   std::function<void(int count)> OnWait;  // after each wait, with the count so far
   void SleepMs(int ms) override {
-    Waits.push_back(ms);
+    VirtualClock::SleepMs(ms);
     if (OnWait) OnWait(static_cast<int>(Waits.size()));
   }
 };
@@ -77,21 +77,23 @@ class EepromFixture : public ProgramFixture {
   // The user types a path into the serial list.
   void UsePort(const std::string& path) { form->SerialBox->UserTypeText(path); }
 
-  // Runs a transfer as one event dispatch (an error raised goes to the default error dialog) and
-  // checks that it left no descriptor open.
+  // "Leer" or "Programar" (answered Yes) from the menu "Micro"; checks that the transfer left no
+  // descriptor open and the bar hidden.
   void Transfer(bool write) {
     clock.Waits.clear();
     frames.clear();
     int before = OpenDescriptors();
-    tk::Dispatch([&] {
-      if (write)
-        form->WriteEeprom(nullptr);
-      else
-        form->ReadEeprom(nullptr);
-    });
+    if (write) {
+      ui->Answers.push_back(tk::mrYes);
+      form->MenuItem28->UserClick();
+    } else {
+      form->MenuItem30->UserClick();
+    }
     EXPECT_EQ(OpenDescriptors(), before) << "the port was left open";
     EXPECT_FALSE(form->ProgressBar1->Visible());
   }
+  // No message and no error was shown (the question of "Programar" aside).
+  bool Quiet() const { return ui->Messages().empty() && ui->Errors().empty(); }
   void Read() { Transfer(false); }
   void Write() { Transfer(true); }
 

@@ -117,7 +117,7 @@ TEST_F(EepromHandshake, AnAnswerLaterThanThePollsIsNotTaken) {
 TEST_F(EepromHandshake, AnAnswerOnTheLastPollIsTaken) {
   releaseAtWait = 36;
   Read();
-  EXPECT_TRUE(ui->Transcript.empty());
+  EXPECT_TRUE(Quiet());
   EXPECT_EQ(clock.Waits.size(), 36u);
   EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(128));
 }
@@ -134,7 +134,7 @@ TEST_F(EepromHandshake, AnswerZeroMeansNoEepromAndAnyOtherValueStartsTheStream) 
     emu.SetBehaviour(b);
     ui->Clear();
     Read();
-    EXPECT_TRUE(ui->Transcript.empty());
+    EXPECT_TRUE(Quiet());
     EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(128));
     EXPECT_EQ(frames.size(), 128u);
   }
@@ -144,7 +144,7 @@ TEST_F(EepromHandshake, BytesWaitingBeforeTheCommandAreDiscarded) {
   // Unread, a zero would be taken for "no EEPROM", anything else would shift the data.
   emu.Inject({0x00, 0x00, 0x42});
   Read();
-  EXPECT_TRUE(ui->Transcript.empty());
+  EXPECT_TRUE(Quiet());
   EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(128));
 }
 
@@ -161,4 +161,20 @@ TEST_F(EepromHandshake, TheLineIsSetUpForTheLinkBeforeTheCommand) {
   EXPECT_EQ(seen->c_lflag, 0u);
   EXPECT_EQ(seen->c_cc[VMIN], 0);
   EXPECT_EQ(seen->c_cc[VTIME], 0);
+}
+
+TEST_F(EepromHandshake, ReadAndProgramWithAnAt89ChipNeverOpenTheSerialPort) {
+  releaseAtWait = 0;
+  for (int chip : {1, 2, 3, 4}) {
+    SCOPED_TRACE(chip);
+    ChooseChip(chip);
+    for (const std::string& path : {emu.Path(), std::string("/nonexistent/ttyS9")}) {
+      UsePort(path);
+      Transfer(false);
+      Transfer(true);
+    }
+  }
+  EXPECT_TRUE(Quiet()) << "an open that failed would have been reported";
+  EXPECT_TRUE(frames.empty());
+  EXPECT_TRUE(emu.Commands().empty());
 }

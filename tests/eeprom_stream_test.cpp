@@ -39,7 +39,7 @@ TEST_F(EepromStream, ReadingA24x00FillsEightRowsWithProgressAndForgetsTheFileNam
   form->StringGrid1->Hint = "/tmp/old.bin";
   form->StatusBar1->SetPanelText(2, "/tmp/old.bin");
   Read();
-  EXPECT_TRUE(ui->Transcript.empty());
+  EXPECT_TRUE(Quiet());
   ASSERT_EQ(emu.Commands().size(), 1u);
   EXPECT_EQ(emu.Commands()[0], (std::array<uint8_t, 3>{0xD3, 0x00, 0x00}));
   EXPECT_EQ(form->StringGrid1->RowCount(), 8);
@@ -58,7 +58,7 @@ TEST_F(EepromStream, ReadingA24x00FillsEightRowsWithProgressAndForgetsTheFileNam
 TEST_F(EepromStream, ReadingA24x512FillsAllRows) {
   ChooseChip(15);
   Read();
-  EXPECT_TRUE(ui->Transcript.empty());
+  EXPECT_TRUE(Quiet());
   EXPECT_EQ(emu.Commands().at(0), (std::array<uint8_t, 3>{0xD3, 0x09, 0x00}));
   EXPECT_EQ(form->StringGrid1->RowCount(), 4096);
   EXPECT_EQ(form->StringGrid1->Cell(0, 4095), "FFF0");
@@ -77,7 +77,7 @@ TEST_F(EepromStream, WritingA24x16SendsEachByteAfterThePreviousAcknowledgement) 
     emu.SetMemory({});
     Fill(*form->StringGrid1, data);
     Write();
-    EXPECT_TRUE(ui->Transcript.empty());
+    EXPECT_TRUE(Quiet());
     EXPECT_EQ(emu.Commands().back(), (std::array<uint8_t, 3>{0xD3, 0x04, 0x01}));
     EXPECT_EQ(ChipBytes(2048), data);
     EXPECT_EQ(emu.EarlyBytes(), 0);
@@ -176,7 +176,7 @@ TEST_F(EepromStream, CommandsThatWouldChangeWhatTheTransferReliesOnAreRefused) {
     form->ToolButton10->UserClick();  // "Programar"
   };
   Read();
-  EXPECT_TRUE(ui->Transcript.empty());
+  EXPECT_TRUE(Quiet());
   EXPECT_TRUE(ui->Unanswered.empty());
   EXPECT_EQ(emu.Commands().size(), 1u);
   EXPECT_EQ(form->PageControl1->TabIndex(), 0);
@@ -199,7 +199,7 @@ TEST_F(EepromStream, ClosingTheMainWindowEndsTheTransferThenTheProgram) {
   };
   Read();
   EXPECT_TRUE(Application->Terminated());
-  EXPECT_TRUE(ui->Transcript.empty());
+  EXPECT_TRUE(Quiet());
   EXPECT_EQ(frames.size(), 5u);
   auto chip = ChipBytes(5);
   ExpectBuffer(chip);

@@ -78,11 +78,16 @@ class Streaming {
   bool menuEnabled_, toolsEnabled_, pagesEnabled_;
 };
 
-// The command for the chip selected and the direction.
-void MakeCommand(uint8_t (&Cmd)[3], uint8_t direction) {
+// Sends the command for the chip selected and the direction: the open port once the device is
+// ready, or -1 (the port closed again, the user already told why).
+int StartTransfer(uint8_t (&Cmd)[3], uint8_t direction) {
   Cmd[0] = kCommandCode;
   Cmd[1] = static_cast<uint8_t>(Form1->ComboBox1->ItemIndex() - kFirstEepromItem);
   Cmd[2] = direction;
+  int fd = SendCommand(Cmd);
+  if (Cmd[2] == kReady) return fd;
+  serial::CloseLine(fd);
+  return -1;
 }
 
 }  // namespace
@@ -123,12 +128,8 @@ int SendCommand(uint8_t (&Cmd)[3]) {
 void TForm1::ReadEeprom(Component* Sender) {
   int i = 0;
   uint8_t Cmd[3];
-  MakeCommand(Cmd, kDirectionRead);
-  int fd = SendCommand(Cmd);
-  if (Cmd[2] != kReady) {
-    serial::CloseLine(fd);
-    return;
-  }
+  int fd = StartTransfer(Cmd, kDirectionRead);
+  if (fd < 0) return;
   Streaming stream(*this, fd);
   Ini_GridExecute(Sender, BufferSize / 16);
   while (i < BufferSize) {
@@ -142,12 +143,8 @@ void TForm1::ReadEeprom(Component* Sender) {
 void TForm1::WriteEeprom(Component* Sender) {
   int i = 0;
   uint8_t Cmd[3];
-  MakeCommand(Cmd, kDirectionWrite);
-  int fd = SendCommand(Cmd);
-  if (Cmd[2] != kReady) {
-    serial::CloseLine(fd);
-    return;
-  }
+  int fd = StartTransfer(Cmd, kDirectionWrite);
+  if (fd < 0) return;
   Streaming stream(*this, fd);
   Ini_PositionExecute(Sender);
   while (i < BufferSize) {

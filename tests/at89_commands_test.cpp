@@ -196,7 +196,7 @@ TEST_F(At89Commands, EepromItemsNeverTouchTheParallelPort) {
   Read();
   Program(mrYes);
   EXPECT_EQ(sim.Log.size(), from);
-  EXPECT_EQ(ui->Transcript.back().Text, "¿Desea programar el dispositivo?");
+  EXPECT_EQ(ui->Texts(TMsgKind::Confirmation), std::vector<std::string>{"¿Desea programar el dispositivo?"});
 }
 
 TEST_F(At89Commands, MicrocontrollerCommandsNeverOpenTheSerialPort) {

@@ -5,6 +5,7 @@
 #include <dirent.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,16 @@ class EepromFixture : public ProgramFixture {
     SetClock(nullptr);
     serial::SetStreamWaitLimitMs(0);
     ProgramFixture::TearDown();
+  }
+
+  // A second device, whose path the user types in instead; its answer is let go at the first wait.
+  std::unique_ptr<BrivoxEmulator> Another(const BrivoxBehaviour& behaviour) {
+    auto other = std::make_unique<BrivoxEmulator>(behaviour);
+    UsePort(other->Path());
+    clock.OnWait = [device = other.get()](int count) {
+      if (count == 1) device->ReleaseAnswer();
+    };
+    return other;
   }
 
   // The user types a path into the serial list.

@@ -28,6 +28,12 @@ class EepromStream : public EepromFixture {
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + static_cast<long>(start.size())), start);
     for (size_t a = start.size(); a < bytes.size(); ++a) ASSERT_EQ(bytes[a], 0xFF) << a;
   }
+  static BrivoxBehaviour StopAfter(int bytes, bool hangUp = false) {
+    BrivoxBehaviour b = ReleasedAnswer();
+    b.StopAfter = bytes;
+    b.HangUpAtStop = hangUp;
+    return b;
+  }
   static std::vector<uint8_t> Counting(int size, int seed) {
     std::vector<uint8_t> v(static_cast<size_t>(size));
     for (int i = 0; i < size; ++i) v[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + seed);
@@ -104,24 +110,20 @@ TEST_F(EepromStream, ABadCellStopsTheWriteAfterTheBytesBeforeIt) {
 }
 
 TEST_F(EepromStream, ADeviceThatFallsSilentEndsTheTransferAtTheAddressAwaited) {
-  BrivoxBehaviour b = ReleasedAnswer();
-  b.StopAfter = 40;
-  emu.SetBehaviour(b);
+  // A read waits for the byte at 0x28, a write for the acknowledgement of the byte it sent there.
+  emu.SetBehaviour(StopAfter(40));
   Read();
   EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error: Brivox dejó de responder en la dirección 0028"});
   ExpectBuffer(ChipBytes(40));
   EXPECT_EQ(frames.size(), 40u);
   ExpectLockedWhileStreaming();
-}
 
-TEST_F(EepromStream, ADeviceThatStopsAcknowledgingEndsTheWriteAtTheByteSent) {
-  BrivoxBehaviour b = ReleasedAnswer();
-  b.StopAfter = 40;
-  emu.SetBehaviour(b);
+  auto writing = Another(StopAfter(40));
   Fill(*form->StringGrid1, Counting(128, 9));
+  ui->Clear();
   Write();
   EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error: Brivox dejó de responder en la dirección 0028"});
-  EXPECT_EQ(emu.Written(), Counting(40, 9));
+  EXPECT_EQ(writing->Written(), Counting(40, 9));
   EXPECT_EQ(frames.size(), 40u);
   ExpectLockedWhileStreaming();
 }
@@ -129,10 +131,7 @@ TEST_F(EepromStream, ADeviceThatStopsAcknowledgingEndsTheWriteAtTheByteSent) {
 TEST_F(EepromStream, AHangUpEndsTheTransferAtOnce) {
   // The bound is long here: only the hang-up itself can end these transfers quickly.
   serial::SetStreamWaitLimitMs(20000);
-  BrivoxBehaviour b = ReleasedAnswer();
-  b.StopAfter = 40;
-  b.HangUpAtStop = true;
-  emu.SetBehaviour(b);
+  emu.SetBehaviour(StopAfter(40, true));
   Fill(*form->StringGrid1, Counting(128, 5));
   Write();
   EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error: se perdió la conexión con Brivox en la dirección 0028"});
@@ -140,11 +139,7 @@ TEST_F(EepromStream, AHangUpEndsTheTransferAtOnce) {
   ExpectLockedWhileStreaming();
   EXPECT_TRUE(emu.AwaitHangUp());
 
-  BrivoxEmulator reading(b);
-  UsePort(reading.Path());
-  clock.OnWait = [&](int count) {
-    if (count == 1) reading.ReleaseAnswer();
-  };
+  auto reading = Another(StopAfter(40, true));
   ui->Clear();
   Read();
   ASSERT_EQ(ui->Messages().size(), 1u);
@@ -153,7 +148,7 @@ TEST_F(EepromStream, AHangUpEndsTheTransferAtOnce) {
   // The bytes that reached the program before the line went are kept.
   const int address = std::stoi(ui->Messages()[0].substr(lost.size()), nullptr, 16);
   EXPECT_LE(address, 40);
-  auto chip = reading.Memory();
+  auto chip = reading->Memory();
   ExpectBuffer({chip.begin(), chip.begin() + address});
   ExpectLockedWhileStreaming();
 }

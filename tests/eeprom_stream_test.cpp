@@ -163,6 +163,10 @@ TEST_F(EepromStream, CommandsThatWouldChangeWhatTheTransferReliesOnAreRefused) {
     ChooseChip(15);
     form->MenuItemNew->UserClick();
     form->ToolButton1->UserClick();
+    form->MenuItemOpen->UserClick();  // a file dialog would go unanswered
+    form->ToolButton2->UserClick();
+    form->MenuItem16->UserClick();   // "Rellenar"
+    form->ToolButton8->UserClick();  // "Buscar"
     form->StringGrid1->UserSelectCell(1, 0);
     form->StringGrid1->UserEditText("00");
     form->SerialBox->UserTypeText("/dev/ttyS0");

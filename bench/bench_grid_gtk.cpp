@@ -79,14 +79,13 @@ void BM_GtkReadData65536(benchmark::State& state) {
 }
 BENCHMARK(BM_GtkReadData65536)->Unit(benchmark::kMillisecond);
 
-// One redraw of the visible rows after a full buffer change, for scale.
+// One paint of the visible rows, for scale (the peer paints at most once a frame).
 void BM_GtkRedrawAfterChange(benchmark::State& state) {
   Program p;
   if (!p.ok) return state.SkipWithError("no display");
+  GtkWidget* grid = tk::gtk2::WidgetOf(*Form1->StringGrid1);
   for (auto _ : state) {
-    state.PauseTiming();
-    Form1->StringGrid1->SetCell(1, 0, "00");
-    state.ResumeTiming();
+    gtk_widget_queue_draw(grid);
     gdk_window_process_all_updates();
   }
 }

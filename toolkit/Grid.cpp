@@ -85,7 +85,8 @@ void TStringGrid::UserEditText(const std::string& text) {
   if (!IsEnabled() || !(Options & goEditing) || row_ >= rowCount_) return;
   editing_ = true;
   editorText_ = text;
-  cells_[static_cast<size_t>(row_) * static_cast<size_t>(colCount_) + static_cast<size_t>(col_)] = text;
+  cells_[Offset(col_, row_)] = text;
+  lastChangedRow_ = row_;
   Changed(Change::Cell);
 }
 

@@ -53,6 +53,7 @@ class TStringGrid : public Control {
     CheckIndex(col, row);
     cells_[Offset(col, row)].assign(text.data(), text.size());
     if (col == col_ && row == row_ && !editing_) editorText_.assign(text);
+    lastChangedRow_ = row;
     Changed(Change::Cell);
   }
 
@@ -62,6 +63,8 @@ class TStringGrid : public Control {
   int Row() const { return row_; }
   void SetRow(int row);
   void SetCol(int col);
+  // The row of the cell changed last (for peers: a change out of view needs no redraw).
+  int LastChangedRow() const { return lastChangedRow_; }
   // The text that the editor on the current cell shows.
   const std::string& EditorText() const { return editorText_; }
 
@@ -95,6 +98,7 @@ class TStringGrid : public Control {
   int col_ = 1, row_ = 0;
   std::string editorText_;
   bool editing_ = false;
+  int lastChangedRow_ = 0;
 };
 
 }  // namespace tk

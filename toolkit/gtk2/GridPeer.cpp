@@ -82,6 +82,7 @@ class GridPeer : public ControlPeer {
                      this);
   }
   ~GridPeer() override {
+    if (redrawTimer_) g_source_remove(redrawTimer_);
     g_signal_handlers_disconnect_matched(adjustment_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
     g_object_unref(adjustment_);
     if (layout_) g_object_unref(layout_);
@@ -94,6 +95,10 @@ class GridPeer : public ControlPeer {
   void Update(Change what) override {
     switch (what) {
       case Change::Cell:
+        // A cell out of view changes nothing on the screen.
+        if (grid_.LastChangedRow() < Top() || grid_.LastChangedRow() > Top() + VisibleRows()) break;
+        QueueRedraw();
+        break;
       case Change::Cells:
         QueueRedraw();
         break;
@@ -135,10 +140,26 @@ class GridPeer : public ControlPeer {
     return x;
   }
 
+  // Cells change at the speed of a transfer, and every redraw paints all visible rows: draw at
+  // most once a frame, so a change costs one queued redraw per frame and nothing per cell.
+  static constexpr gint64 kFrameUs = 40000;
   void QueueRedraw() {
-    if (redrawPending_) return;
+    if (redrawPending_ || redrawTimer_) return;
     redrawPending_ = true;
-    gtk_widget_queue_draw(widget_);
+    gint64 wait = lastDrawUs_ + kFrameUs - g_get_monotonic_time();
+    if (wait <= 0) {
+      gtk_widget_queue_draw(widget_);
+      return;
+    }
+    redrawTimer_ = g_timeout_add(
+        static_cast<guint>(wait / 1000 + 1),
+        [](gpointer self) -> gboolean {
+          auto* peer = static_cast<GridPeer*>(self);
+          peer->redrawTimer_ = 0;
+          gtk_widget_queue_draw(peer->widget_);
+          return FALSE;
+        },
+        this);
   }
 
   // The scroll range follows the row count.
@@ -264,6 +285,7 @@ class GridPeer : public ControlPeer {
   void Expose(GdkEventExpose* e) {
     Guard drawing(drawing_);
     redrawPending_ = false;
+    lastDrawUs_ = g_get_monotonic_time();
     SyncScrollRange();
     SyncEditorText();
     GtkStyle* style = widget_->style;
@@ -331,6 +353,8 @@ class GridPeer : public ControlPeer {
   int scrollWidth_ = 0;
   int rangeRows_ = -1, rangePage_ = -1;
   bool redrawPending_ = false;
+  guint redrawTimer_ = 0;
+  gint64 lastDrawUs_ = 0;
   bool drawing_ = false;
   bool finishing_ = false;
   bool hidingEditor_ = false;

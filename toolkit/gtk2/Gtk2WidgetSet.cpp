@@ -45,9 +45,18 @@ class Gtk2WidgetSet : public WidgetSet {
     peer->Show(false);
   }
 
+  // A serial transfer calls this after every byte, up to tens of thousands of times a second.
+  // Asking the display connection for events costs a system call each time; asking at most every
+  // kEventCheckUs keeps the window as lively (events wait a fraction of a millisecond) at a small
+  // part of the cost.
+  static constexpr gint64 kEventCheckUs = 200;
   void ProcessMessages() override {
+    gint64 now = g_get_monotonic_time();
+    if (now - lastEventCheckUs_ < kEventCheckUs) return;
     while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
+    lastEventCheckUs_ = g_get_monotonic_time();
   }
+  gint64 lastEventCheckUs_ = 0;
 
   void ShowForm(TForm& form, bool show) override {
     if (FormPeer* peer = FormPeerOf(form)) peer->Show(show);

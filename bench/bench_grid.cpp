@@ -4,6 +4,7 @@
 
 #include "app/Program.h"
 #include "app/Unit1.h"
+#include "GridWalks.h"
 #include "support/RecordingPortIO.h"
 #include "toolkit/headless/HeadlessWidgetSet.h"
 
@@ -27,25 +28,14 @@ BENCHMARK(BM_IniGrid4096Rows)->Unit(benchmark::kMillisecond);
 void BM_InsData65536(benchmark::State& state) {
   Program p;
   for (auto _ : state) {
-    GridCol = 0;
-    GridRow = 0;
-    for (int i = 0; i < 65536; ++i) Form1->Ins_DataExecute(nullptr, static_cast<uint8_t>(i));
+    StoreWholeBuffer();
   }
 }
 BENCHMARK(BM_InsData65536)->Unit(benchmark::kMillisecond);
 
 void BM_ReadData65536(benchmark::State& state) {
   Program p;
-  uint8_t sum = 0;
-  for (auto _ : state) {
-    Form1->Ini_PositionExecute(nullptr);
-    for (int i = 0; i < 65536; ++i) {
-      uint8_t b;
-      Form1->Read_DataExecute(nullptr, b);
-      sum = static_cast<uint8_t>(sum + b);
-    }
-  }
-  benchmark::DoNotOptimize(sum);
+  for (auto _ : state) benchmark::DoNotOptimize(ReadWholeBuffer());
 }
 BENCHMARK(BM_ReadData65536)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 
 #include "app/Program.h"
 #include "app/Unit1.h"
+#include "GridWalks.h"
 #include "support/RecordingPortIO.h"
 #include "toolkit/gtk2/Gtk2WidgetSet.h"
 
@@ -55,9 +56,7 @@ void BM_GtkInsData65536(benchmark::State& state) {
   Program p;
   if (!p.ok) return state.SkipWithError("no display");
   for (auto _ : state) {
-    GridCol = 0;
-    GridRow = 0;
-    for (int i = 0; i < 65536; ++i) Form1->Ins_DataExecute(nullptr, static_cast<uint8_t>(i));
+    StoreWholeBuffer();
     p.Redraw(state);
   }
 }
@@ -66,16 +65,7 @@ BENCHMARK(BM_GtkInsData65536)->Unit(benchmark::kMillisecond);
 void BM_GtkReadData65536(benchmark::State& state) {
   Program p;
   if (!p.ok) return state.SkipWithError("no display");
-  uint8_t sum = 0;
-  for (auto _ : state) {
-    Form1->Ini_PositionExecute(nullptr);
-    for (int i = 0; i < 65536; ++i) {
-      uint8_t b;
-      Form1->Read_DataExecute(nullptr, b);
-      sum = static_cast<uint8_t>(sum + b);
-    }
-  }
-  benchmark::DoNotOptimize(sum);
+  for (auto _ : state) benchmark::DoNotOptimize(ReadWholeBuffer());
 }
 BENCHMARK(BM_GtkReadData65536)->Unit(benchmark::kMillisecond);
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "eeprom_fixture.h"
+#include "support/EepromFixture.h"
 
 using namespace tk;
 

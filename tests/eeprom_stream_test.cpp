@@ -2,7 +2,7 @@
 // up, and the commands refused while a transfer runs.
 #include <gtest/gtest.h>
 
-#include "eeprom_fixture.h"
+#include "support/EepromFixture.h"
 
 using namespace tk;
 

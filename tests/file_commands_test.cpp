@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "file_fixture.h"
+#include "support/FileFixture.h"
 #include "toolkit/Exceptions.h"
 
 using namespace tk;

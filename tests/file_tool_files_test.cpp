@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "file_fixture.h"
+#include "support/FileFixture.h"
 
 class ToolFiles : public FileFixture {
  protected:

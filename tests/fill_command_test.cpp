@@ -1,7 +1,7 @@
 // "Rellenar": ranges, bounds, Cancel, and the values the dialog keeps between uses.
 #include <gtest/gtest.h>
 
-#include "fill_dialog_script.h"
+#include "support/FillDialogScript.h"
 #include "support/ProgramFixture.h"
 #include "toolkit/Convert.h"
 

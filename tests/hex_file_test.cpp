@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "file_fixture.h"
+#include "support/FileFixture.h"
 #include "files/HexRecord.h"
 #include "toolkit/Convert.h"
 #include "toolkit/Exceptions.h"

@@ -1,7 +1,7 @@
 // "Buscar": the walk over the buffer shown, its questions, the selected cell and how it ends.
 #include <gtest/gtest.h>
 
-#include "fill_dialog_script.h"
+#include "support/FillDialogScript.h"
 #include "support/ProgramFixture.h"
 
 using namespace tk;

@@ -1,6 +1,6 @@
 // An EEPROM read on a real display: the progress bar stands over the status bar while the transfer
 // runs, moves, and is gone after it; the commands are insensitive meanwhile.
-#include "eeprom_fixture.h"
+#include "support/EepromFixture.h"
 #include "gtk/GtkDriver.h"
 #include "toolkit/Convert.h"
 

@@ -69,7 +69,8 @@ void TForm1::MenuItem19Click(Component*) {
   GridRow = 0;
   TStringGrid* grid = CurrentGrid();
   int32_t left = grid->RowCount() * 16;
-  bool stopped = false;
+  // The closing message follows a last Yes, or a walk that asked nothing.
+  int lastAnswer = mrYes;
   while (left > 0) {
     const int32_t row = GridRow, place = GridCol - 1;
     uint8_t byte = 0;
@@ -80,11 +81,8 @@ void TForm1::MenuItem19Click(Component*) {
     grid->SetCol(place + 1);
     const int answer = Application->QuestionYesNo("Encontrado en la Fila: " + std::to_string(row) + " Columna: " +
                                                   std::to_string(place) + "\n¿Desea continuar buscando?");
-    if (answer == mrNo) {
-      stopped = true;
-      left = 0;
-    }
+    lastAnswer = answer;
+    if (answer == mrNo) left = 0;
   }
-  // A walk that ran to its end says so, also when it found nothing.
-  if (!stopped) Application->MessageBox("Fin de la búsqueda.");
+  if (lastAnswer == mrYes) Application->MessageBox("Fin de la búsqueda.");
 }

@@ -71,6 +71,13 @@ TEST_F(Search, QuestionClosedWithoutAnswerGoesOn) {
   SearchFor(0);
   EXPECT_EQ(Questions(), (std::vector<std::string>{Question(0, 0), Question(3, 1)}));
   EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Fin de la búsqueda."});
+
+  // The closing message follows a last Yes only: a last question closed without one ends silently.
+  ui->Clear();
+  ui->Answers = {mrYes, mrNone};
+  SearchFor(0);
+  EXPECT_EQ(Questions().size(), 2u);
+  EXPECT_TRUE(ui->Messages().empty());
 }
 
 TEST_F(Search, NoHitEndsWithTheClosingMessage) {

@@ -87,5 +87,19 @@ int WriteWholeFile(const std::string& fileName, const void* data, size_t size) {
 }
 
 std::string FileErrorText(const std::string& fileName, int error) {
-  return fileName + ": " + std::strerror(error);
+  // The user reads Spanish; the system's own text stands for the rarer errors.
+  const char* reason = nullptr;
+  switch (error) {
+    case ENOSPC: reason = "no queda espacio en el disco"; break;
+    case EDQUOT: reason = "se ha superado la cuota de disco"; break;
+    case EACCES:
+    case EPERM: reason = "permiso denegado"; break;
+    case EISDIR: reason = "es una carpeta"; break;
+    case ENOENT: reason = "la carpeta o el archivo no existe"; break;
+    case ENOTDIR: reason = "una parte de la ruta no es una carpeta"; break;
+    case EROFS: reason = "el sistema de archivos es de solo lectura"; break;
+    case EIO: reason = "error de entrada/salida"; break;
+    default: break;
+  }
+  return fileName + ": " + (reason ? reason : std::strerror(error));
 }

@@ -269,6 +269,8 @@ TEST_F(FileCommands, FailedSaveIsReportedAndNotRecorded) {
       EXPECT_TRUE(ui->Messages().empty()) << n;
       ASSERT_EQ(ui->Errors().size(), 1u) << n;
       EXPECT_NE(ui->Errors()[0].find(Path(n)), std::string::npos) << ui->Errors()[0];
+      if (std::string(n) == "full.hex")
+        EXPECT_NE(ui->Errors()[0].find("no queda espacio en el disco"), std::string::npos) << ui->Errors()[0];
     } else {
       EXPECT_TRUE(ui->Errors().empty()) << n;
       EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error en archivo: " + Path(n)});

@@ -1,7 +1,12 @@
 #include "app/CellText.h"
 
 uint8_t CellToByte(std::string_view text) {
-  // The common case, one to eight plain digits, without building the "$" text.
+  // Every byte a transfer takes passes here, nearly always as the two digits the program wrote.
+  if (text.size() == 2) {
+    const int high = tk::HexDigitValue(text[0]), low = tk::HexDigitValue(text[1]);
+    if ((high | low) >= 0) return static_cast<uint8_t>(high << 4 | low);
+  }
+  // Other plain texts of up to eight digits, without building the "$" text.
   if (!text.empty() && text.size() <= 8) {
     uint32_t v = 0;
     bool ok = true;

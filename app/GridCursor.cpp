@@ -57,11 +57,11 @@ void TForm1::Ins_DataExecute(Component*, uint8_t Data) {
 void TForm1::Read_DataExecute(Component*, uint8_t& Data) {
   TStringGrid* grid = CurrentGrid();
   GridEnd = false;
-  const std::string& text = grid->Cell(GridCol, GridRow);
+  const std::string_view text = grid->Cell(GridCol, GridRow);
   try {
     Data = CellToByte(text);
   } catch (const EConvertError&) {
-    throw EConvertError("\"" + text + "\" no es un número hexadecimal válido (dirección " +
+    throw EConvertError("\"" + std::string(text) + "\" no es un número hexadecimal válido (dirección " +
                         IntToHex(static_cast<uint32_t>(GridRow * 16 + GridCol - 1), 4) + ", " + grid->Name + ")");
   }
   ++GridCol;
@@ -76,7 +76,7 @@ void TForm1::Read_DataExecute(Component*, uint8_t& Data) {
 
 void TForm1::StringGrid1EditingDone(Component* Sender) {
   auto* grid = static_cast<TStringGrid*>(Sender);
-  const std::string& text = grid->Cell(grid->Col(), grid->Row());
+  const std::string_view text = grid->Cell(grid->Col(), grid->Row());
   grid->SetCell(grid->Col(), grid->Row(), NormaliseCell(text));
 }
 

@@ -6,10 +6,11 @@ namespace tk {
 
 void TStringGrid::SetColCount(int count) {
   if (count < 1) count = 1;
-  std::vector<std::string> cells(static_cast<size_t>(count) * static_cast<size_t>(rowCount_));
+  CellStore cells;
+  cells.Resize(static_cast<size_t>(count) * static_cast<size_t>(rowCount_));
   for (int r = 0; r < rowCount_; ++r)
     for (int c = 0; c < count && c < colCount_; ++c)
-      cells[static_cast<size_t>(r * count + c)] = std::move(cells_[static_cast<size_t>(r * colCount_ + c)]);
+      cells.Set(static_cast<size_t>(r * count + c), cells_.Get(Offset(c, r)));
   cells_ = std::move(cells);
   colCount_ = count;
   if (col_ >= colCount_) col_ = colCount_ - 1;
@@ -19,7 +20,7 @@ void TStringGrid::SetColCount(int count) {
 void TStringGrid::SetRowCount(int count) {
   if (count < 0) count = 0;
   rowCount_ = count;
-  cells_.resize(static_cast<size_t>(count) * static_cast<size_t>(colCount_));
+  cells_.Resize(static_cast<size_t>(count) * static_cast<size_t>(colCount_));
   if (row_ >= rowCount_) row_ = rowCount_ > 0 ? rowCount_ - 1 : 0;
   Changed(Change::Cells);
 }
@@ -48,7 +49,7 @@ void TStringGrid::LoadEditor() {
     editorText_.clear();
     return;
   }
-  editorText_ = Cell(col_, row_);
+  editorText_.assign(Cell(col_, row_));
   if (OnGetEditText) {
     std::string value = editorText_;
     Dispatch([&] { OnGetEditText(this, col_, row_, value); });
@@ -85,7 +86,7 @@ void TStringGrid::UserEditText(const std::string& text) {
   if (!IsEnabled() || !(Options & goEditing) || row_ >= rowCount_) return;
   editing_ = true;
   editorText_ = text;
-  cells_[Offset(col_, row_)] = text;
+  cells_.Set(Offset(col_, row_), text);
   lastChangedRow_ = row_;
   Changed(Change::Cell);
 }
@@ -95,7 +96,7 @@ void TStringGrid::UserFinishEditing() {
   editing_ = false;
   Fire(OnEditingDone, this);
   // The editor shows what the cell holds after the edit.
-  if (row_ < rowCount_) editorText_ = Cell(col_, row_);
+  if (row_ < rowCount_) editorText_.assign(Cell(col_, row_));
 }
 
 }  // namespace tk

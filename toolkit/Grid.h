@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "toolkit/CellStore.h"
 #include "toolkit/Controls.h"
 
 namespace tk {
@@ -44,14 +45,15 @@ class TStringGrid : public Control {
   int ColWidth(int col) const;
   void SetColWidth(int col, int width);
 
-  // The text of a cell; raises EGridIndexError outside the grid.
-  const std::string& Cell(int col, int row) const {
+  // The text of a cell, valid until the cell is written again or the row count changes; raises
+  // EGridIndexError outside the grid.
+  std::string_view Cell(int col, int row) const {
     CheckIndex(col, row);
-    return cells_[Offset(col, row)];
+    return cells_.Get(Offset(col, row));
   }
   void SetCell(int col, int row, std::string_view text) {
     CheckIndex(col, row);
-    cells_[Offset(col, row)].assign(text.data(), text.size());
+    cells_.Set(Offset(col, row), text);
     if (col == col_ && row == row_ && !editing_) editorText_.assign(text);
     lastChangedRow_ = row;
     Changed(Change::Cell);
@@ -93,7 +95,11 @@ class TStringGrid : public Control {
 
   int colCount_ = 5;
   int rowCount_ = 1;
-  std::vector<std::string> cells_ = std::vector<std::string>(5);
+  CellStore cells_ = [] {
+    CellStore cells;
+    cells.Resize(5);
+    return cells;
+  }();
   std::vector<int> colWidths_;
   int col_ = 1, row_ = 0;
   std::string editorText_;

@@ -324,7 +324,7 @@ class GridPeer : public ControlPeer {
           cairo_rectangle(cr, x, y + rh - line, w, line);
           cairo_fill(cr);
         }
-        const std::string& text = grid_.Cell(c, r);
+        const std::string_view text = grid_.Cell(c, r);
         if (!text.empty()) {
           pango_layout_set_text(layout_, text.data(), static_cast<int>(text.size()));
           int tw = 0, th = 0;

@@ -109,6 +109,12 @@ gboolean Watchdog(gpointer started) {
 }  // namespace
 
 void GtkProgram::SetUp() {
+  // The virtual display now and then refuses a connection while many test processes start at
+  // once; open it here, trying again for a while, before the program's own gtk_init (which would
+  // end the process).
+  for (int attempt = 0; attempt < 50 && !gdk_display_get_default(); ++attempt)
+    if (!gtk_init_check(nullptr, nullptr)) g_usleep(100 * 1000);
+  ASSERT_NE(gdk_display_get_default(), nullptr) << "no display";
   static gint64 started;
   started = g_get_monotonic_time();
   watchdog_ = g_timeout_add(100, Watchdog, &started);

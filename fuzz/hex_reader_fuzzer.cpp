@@ -22,7 +22,7 @@ RecordingPortIO port;
 int inputFd = -1;
 std::string inputName;
 
-bool IsByteText(const std::string& s) {
+bool IsByteText(std::string_view s) {
   auto digit = [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); };
   return s.size() == 2 && digit(s[0]) && digit(s[1]);
 }

@@ -49,8 +49,9 @@ class GridPeer : public ControlPeer {
                        return TRUE;
                      }),
                      this);
-    g_signal_connect(adjustment_, "value-changed", G_CALLBACK(+[](GtkAdjustment*, gpointer self) {
+    g_signal_connect(adjustment_, "value-changed", G_CALLBACK(+[](GtkAdjustment* a, gpointer self) {
                        auto* p = static_cast<GridPeer*>(self);
+                       p->top_ = static_cast<int>(gtk_adjustment_get_value(a));
                        p->PlaceEditor();
                        if (!p->drawing_) gtk_widget_queue_draw(p->widget_);
                      }),
@@ -95,8 +96,9 @@ class GridPeer : public ControlPeer {
   void Update(Change what) override {
     switch (what) {
       case Change::Cell:
-        // A cell out of view changes nothing on the screen.
-        if (grid_.LastChangedRow() < Top() || grid_.LastChangedRow() > Top() + VisibleRows()) break;
+        // Once a redraw is on its way, and for a cell out of view, a change costs nothing more.
+        if (redrawPending_ || redrawTimer_) break;
+        if (grid_.LastChangedRow() < top_ || grid_.LastChangedRow() > top_ + VisibleRows()) break;
         QueueRedraw();
         break;
       case Change::Cells:
@@ -133,7 +135,9 @@ class GridPeer : public ControlPeer {
  private:
   int RowHeight() const { return std::max(grid_.DefaultRowHeight, 1); }
   int VisibleRows() const { return std::max(control_.Height / RowHeight(), 1); }
-  int Top() const { return static_cast<int>(gtk_adjustment_get_value(adjustment_)); }
+  // The first row shown, kept from the adjustment's value-changed signal so that a cell change
+  // asks GTK nothing.
+  int Top() const { return top_; }
   int ColLeft(int col) const {
     int x = 0;
     for (int c = 0; c < col; ++c) x += grid_.ColWidth(c);
@@ -354,6 +358,7 @@ class GridPeer : public ControlPeer {
   int rangeRows_ = -1, rangePage_ = -1;
   bool redrawPending_ = false;
   guint redrawTimer_ = 0;
+  int top_ = 0;
   gint64 lastDrawUs_ = 0;
   bool drawing_ = false;
   bool finishing_ = false;

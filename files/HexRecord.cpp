@@ -1,7 +1,5 @@
 #include "files/HexRecord.h"
 
-#include <array>
-
 #include "toolkit/Convert.h"
 #include "toolkit/Exceptions.h"
 
@@ -17,15 +15,6 @@ uint8_t Checksum(int count, uint16_t address, int type, const uint8_t* data) {
 
 namespace {
 
-// The value of each character as a hexadecimal digit, or -1.
-constexpr auto kDigitValue = [] {
-  std::array<int8_t, 256> table{};
-  for (auto& v : table) v = -1;
-  for (int d = 0; d < 10; ++d) table['0' + d] = static_cast<int8_t>(d);
-  for (int d = 0; d < 6; ++d) table['A' + d] = table['a' + d] = static_cast<int8_t>(10 + d);
-  return table;
-}();
-
 [[noreturn, gnu::noinline]] void ThrowNotHex(std::string_view line, size_t pos, size_t digits) {
   throw tk::EConvertError("\"" + std::string(line.substr(pos, digits)) + "\" no es un número hexadecimal válido");
 }
@@ -34,7 +23,7 @@ constexpr auto kDigitValue = [] {
 inline uint32_t Field(std::string_view line, size_t pos, size_t digits) {
   uint32_t v = 0;
   for (size_t i = pos; i < pos + digits; ++i) {
-    const int d = kDigitValue[static_cast<uint8_t>(line[i])];
+    const int d = tk::HexDigitValue(line[i]);
     if (d < 0) ThrowNotHex(line, pos, digits);
     v = v << 4 | static_cast<uint32_t>(d);
   }

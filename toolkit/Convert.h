@@ -1,5 +1,6 @@
 // Text and number conversions with the rules the program's cells and fields follow.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -27,13 +28,15 @@ inline void ByteToHex(uint8_t value, char* out) {
   out[1] = kDigits[value & 0x0F];
 }
 
-// The value of one hexadecimal digit, or -1.
-inline int HexDigitValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+// The value of one hexadecimal digit, or -1. A table: every byte of a file or a transfer passes here.
+inline constexpr auto kHexDigitValues = [] {
+  std::array<int8_t, 256> table{};
+  for (auto& v : table) v = -1;
+  for (int d = 0; d < 10; ++d) table['0' + d] = static_cast<int8_t>(d);
+  for (int d = 0; d < 6; ++d) table['A' + d] = table['a' + d] = static_cast<int8_t>(10 + d);
+  return table;
+}();
+inline int HexDigitValue(char c) { return kHexDigitValues[static_cast<uint8_t>(c)]; }
 
 // Upper-cases ASCII letters.
 std::string UpperCase(std::string_view text);

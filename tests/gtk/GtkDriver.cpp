@@ -17,25 +17,47 @@ void Flush() {
   while (gtk_events_pending()) gtk_main_iteration_do(FALSE);
 }
 
-void SendKey(GtkWidget* widget, guint keyval) {
-  GtkWidget* top = gtk_widget_get_toplevel(widget);
+namespace {
+// Waits until the X server has delivered what was sent and GTK has handled it.
+void Settle() {
+  gdk_display_sync(gdk_display_get_default());
+  Flush();
+}
+
+// For a key the keyboard map has no key code for: the event GTK would make of it.
+void SendUnmappedKey(GtkWidget* top, guint keyval, GdkModifierType modifiers) {
   for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
     GdkEvent* e = gdk_event_new(type);
     e->key.window = GDK_WINDOW(g_object_ref(top->window));
     e->key.send_event = TRUE;
     e->key.time = GDK_CURRENT_TIME;
     e->key.keyval = keyval;
-    GdkKeymapKey* keys = nullptr;
-    gint n = 0;
-    // Key bindings match on the hardware key code.
-    if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &n) && n > 0) {
-      e->key.hardware_keycode = static_cast<guint16>(keys[0].keycode);
-      e->key.group = static_cast<guint8>(keys[0].group);
-    }
-    g_free(keys);
-    gtk_widget_event(top, e);
+    e->key.state = modifiers;
+    gtk_main_do_event(e);
     gdk_event_free(e);
   }
+}
+}  // namespace
+
+void SendKey(GtkWidget* widget, guint keyval, GdkModifierType modifiers) {
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  // A key value on the shifted level of its key (A, ?) is typed with Shift, as a user does.
+  GdkKeymapKey* keys = nullptr;
+  gint n = 0;
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &n) && n > 0 &&
+      keys[0].level == 1)
+    modifiers = GdkModifierType(modifiers | GDK_SHIFT_MASK);
+  g_free(keys);
+  Settle();
+  bool sent = gdk_test_simulate_key(top->window, -1, -1, keyval, modifiers, GDK_KEY_PRESS) &&
+              gdk_test_simulate_key(top->window, -1, -1, keyval, modifiers, GDK_KEY_RELEASE);
+  if (!sent) SendUnmappedKey(top, keyval, modifiers);
+  Settle();
+}
+
+void TypeText(GtkWidget* widget, const char* utf8) {
+  for (const char* p = utf8; *p; p = g_utf8_next_char(p))
+    SendKey(widget, gdk_unicode_to_keyval(g_utf8_get_char(p)));
 }
 
 void SendDelete(GtkWidget* window) {

@@ -17,8 +17,12 @@
 bool WaitUntil(const std::function<bool()>& condition, int milliseconds = 3000);
 // Handles whatever events are pending.
 void Flush();
-// A key pressed (and released) in the toplevel window of a widget, as the keyboard sends it.
-void SendKey(GtkWidget* widget, guint keyval);
+// A key pressed (and released) in the toplevel window of a widget, as the keyboard sends it: an X
+// key event through GDK's test functions (with the modifiers held), handled before this returns.
+// A key that the keyboard map lacks (é) comes as a GDK key event with that key value instead.
+void SendKey(GtkWidget* widget, guint keyval, GdkModifierType modifiers = GdkModifierType(0));
+// Each character of a UTF-8 text typed as its key, in turn.
+void TypeText(GtkWidget* widget, const char* utf8);
 // The window manager's close request for a toplevel window.
 void SendDelete(GtkWidget* window);
 // A left click at (x, y) of a widget's own window.

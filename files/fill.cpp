@@ -14,15 +14,17 @@ TFormFill::TFormFill() : TForm("FormFill") {
   Position = TPosition::poMainFormCenter;
   SetCaption("FormFill");
 
-  // Created in tab order, which the widget sets follow.
+  // Tab takes the range group first, then the value group, then the buttons.
   GroupBox1 = Make<TGroupBox>("GroupBox1", this);
   GroupBox1->SetBounds(8, 104, 192, 57);
   GroupBox1->SetCaption("Rango");
+  GroupBox1->TabOrder = 0;
 
   SpinEdit1 = Make<TSpinEdit>("SpinEdit1", GroupBox1);
   SpinEdit1->SetBounds(6, 9, 72, 20);
   SpinEdit1->SetRange(0, 65535);
   SpinEdit1->SetValue(0);
+  SpinEdit1->TabOrder = 0;
   SpinEdit1->OnChange = [this](Component* s) { SpinEdit1Change(s); };
 
   Arrow1 = Make<TArrow>("Arrow1", GroupBox1);
@@ -33,18 +35,21 @@ TFormFill::TFormFill() : TForm("FormFill") {
   SpinEdit2->SetBounds(118, 9, 64, 20);
   SpinEdit2->SetRange(0, 65535);
   SpinEdit2->SetValue(65535);
+  SpinEdit2->TabOrder = 1;
   SpinEdit2->OnChange = [this](Component* s) { SpinEdit1Change(s); };
 
   GroupBox2 = Make<TGroupBox>("GroupBox2", this);
   GroupBox2->SetBounds(8, 8, 192, 89);
   GroupBox2->SetCaption("Valor");
+  GroupBox2->TabOrder = 1;
 
   LabeledEdit1 = Make<TLabeledEdit>("LabeledEdit1", GroupBox2);
   LabeledEdit1->SetBounds(6, 29, 32, 24);
   LabeledEdit1->LabelCaption = "Hex.";
   LabeledEdit1->LabelLeft = 6;
   LabeledEdit1->LabelTop = 8;
-  LabeledEdit1->MaxLength = 2;
+  LabeledEdit1->SetMaxLength(2);
+  LabeledEdit1->TabOrder = 0;
   LabeledEdit1->OnChange = [this](Component* s) { LabeledEdit1Change(s); };
 
   LabeledEdit2 = Make<TLabeledEdit>("LabeledEdit2", GroupBox2);
@@ -52,7 +57,8 @@ TFormFill::TFormFill() : TForm("FormFill") {
   LabeledEdit2->LabelCaption = "ASCII";
   LabeledEdit2->LabelLeft = 70;
   LabeledEdit2->LabelTop = 8;
-  LabeledEdit2->MaxLength = 1;
+  LabeledEdit2->SetMaxLength(1);
+  LabeledEdit2->TabOrder = 1;
   LabeledEdit2->OnKeyPress = [this](Component* s, char& key) { LabeledEdit2KeyPress(s, key); };
 
   Label2 = Make<TLabel>("Label2", GroupBox2);
@@ -63,6 +69,7 @@ TFormFill::TFormFill() : TForm("FormFill") {
   SpinEdit3->SetBounds(132, 29, 50, 24);
   SpinEdit3->SetRange(0, 255);
   SpinEdit3->SetValue(0);
+  SpinEdit3->TabOrder = 2;
   SpinEdit3->OnChange = [this](Component* s) { SpinEdit3Change(s); };
 
   // The buttons keep 5 pixels from the bottom edge, so they follow the height of each mode.
@@ -73,6 +80,7 @@ TFormFill::TFormFill() : TForm("FormFill") {
   BitBtn1->ModalResult = mrOk;
   BitBtn1->Default = true;
   BitBtn1->Anchors = akLeft | akBottom;
+  BitBtn1->TabOrder = 2;
 
   BitBtn2 = Make<TBitBtn>("BitBtn2", this);
   BitBtn2->SetBounds(112, 179, 88, 30);
@@ -80,6 +88,7 @@ TFormFill::TFormFill() : TForm("FormFill") {
   BitBtn2->Kind = TBitBtnKind::bkCancel;
   BitBtn2->ModalResult = mrCancel;
   BitBtn2->Anchors = akLeft | akBottom;
+  BitBtn2->TabOrder = 3;
 
   SetActiveControl(SpinEdit1);
 }
@@ -121,7 +130,9 @@ void TFormFill::LabeledEdit1Change(Component*) {
 
 void TFormFill::LabeledEdit2KeyPress(Component*, char& Key) {
   SpinEdit3->SetValue(static_cast<unsigned char>(Key));
-  ShowValueAsHex();
+  // The value's own rule, as its change would raise it: the character field then already holds
+  // the key's character, whether or not the full field takes the key afterwards.
+  SpinEdit3Change(SpinEdit3);
 }
 
 void TFormFill::SpinEdit3Change(Component*) {

@@ -11,7 +11,6 @@ class TFormFill : public tk::TForm {
  public:
   TFormFill();
 
-  // Tab order: the range group first, then the value group, then the buttons.
   tk::TGroupBox* GroupBox1;  // "Rango"
   tk::TSpinEdit* SpinEdit1;  // start address
   tk::TArrow* Arrow1;

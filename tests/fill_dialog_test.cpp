@@ -48,13 +48,13 @@ TEST_F(FillDialog, IsBuiltFromItsStoredLayout) {
   EXPECT_EQ(d->LabeledEdit1->LabelCaption, "Hex.");
   EXPECT_EQ(d->LabeledEdit1->LabelLeft, 6);
   EXPECT_EQ(d->LabeledEdit1->LabelTop, 8);
-  EXPECT_EQ(d->LabeledEdit1->MaxLength, 2);
+  EXPECT_EQ(d->LabeledEdit1->MaxLength(), 2);
   EXPECT_EQ(d->LabeledEdit1->Text(), "");
   ExpectBounds(*d->LabeledEdit2, 70, 29, 32, 24);
   EXPECT_EQ(d->LabeledEdit2->LabelCaption, "ASCII");
   EXPECT_EQ(d->LabeledEdit2->LabelLeft, 70);
   EXPECT_EQ(d->LabeledEdit2->LabelTop, 8);
-  EXPECT_EQ(d->LabeledEdit2->MaxLength, 1);
+  EXPECT_EQ(d->LabeledEdit2->MaxLength(), 1);
   EXPECT_EQ(d->LabeledEdit2->Text(), "");
   ExpectBounds(*d->Label2, 132, 7, 33, 18);
   EXPECT_EQ(d->Label2->Caption(), "Dec.");
@@ -153,11 +153,12 @@ TEST_F(FillDialog, EveryKeyInTheCharacterFieldSetsItsCode) {
   EXPECT_EQ(d->LabeledEdit1->Text(), "41");
   EXPECT_EQ(d->LabeledEdit2->Text(), "A");
 
-  // The field is full: it does not take the key, but the rule runs all the same.
+  // The field is full and does not take the key, but the rule runs all the same and the field
+  // shows the character of the new value.
   d->LabeledEdit2->UserKeyPress('B');
   EXPECT_EQ(d->SpinEdit3->Value(), 66);
   EXPECT_EQ(d->LabeledEdit1->Text(), "42");
-  EXPECT_EQ(d->LabeledEdit2->Text(), "A");
+  EXPECT_EQ(d->LabeledEdit2->Text(), "B");
 
   d->LabeledEdit2->UserKeyPress('\b');
   EXPECT_EQ(d->SpinEdit3->Value(), 8);
@@ -167,6 +168,7 @@ TEST_F(FillDialog, EveryKeyInTheCharacterFieldSetsItsCode) {
   d->LabeledEdit2->UserKeyPress(static_cast<char>(0xE9));
   EXPECT_EQ(d->SpinEdit3->Value(), 0xE9) << "a byte above 127 gives its code, not a negative one";
   EXPECT_EQ(d->LabeledEdit1->Text(), "E9");
+  EXPECT_EQ(d->LabeledEdit2->Text(), "\xE9") << "the field holds the single byte of the code";
   EXPECT_TRUE(ui->Transcript.empty());
 }
 

@@ -8,7 +8,9 @@ namespace tk {
 
 void Control::SetParent(Control* parent) {
   parent_ = parent;
-  if (parent) parent->children_.push_back(this);
+  if (!parent) return;
+  TabOrder = static_cast<int>(parent->children_.size());
+  parent->children_.push_back(this);
 }
 
 TForm* Control::ParentForm() const {
@@ -148,9 +150,9 @@ void TCheckBox::SetChecked(bool checked) {
   Changed(Change::Checked);
 }
 
-void TCheckBox::UserToggle() {
-  if (!IsEnabled()) return;
-  SetChecked(!checked_);
+void TCheckBox::UserSetChecked(bool checked) {
+  if (!IsEnabled() || checked == checked_) return;
+  SetChecked(checked);
   Fire(OnChange, this);
 }
 
@@ -182,9 +184,9 @@ void TCheckGroup::SetItemEnabled(int index, bool enabled) {
   Changed(Change::Enabled);
 }
 
-void TCheckGroup::UserToggle(int index) {
-  if (!IsEnabled() || !ItemEnabled(index)) return;
-  SetChecked(index, !Checked(index));
+void TCheckGroup::UserSetChecked(int index, bool checked) {
+  if (!IsEnabled() || !ItemEnabled(index) || Checked(index) == checked) return;
+  SetChecked(index, checked);
   if (OnItemClick) Dispatch([&] { OnItemClick(this, index); });
 }
 
@@ -271,7 +273,8 @@ void TPageControl::UserSelectPage(int index) {
 void TSpinEdit::SetRange(int minValue, int maxValue) {
   min_ = minValue;
   max_ = maxValue;
-  SetValue(value_);
+  value_ = std::clamp(value_, min_, max_);
+  Changed(Change::Value);  // the range and the value travel together
 }
 
 void TSpinEdit::SetValue(int value) {
@@ -294,10 +297,20 @@ void TLabeledEdit::SetText(const std::string& text) {
   Changed(Change::Text);
 }
 
-void TLabeledEdit::UserKeyPress(char key) {
-  if (!IsEnabled()) return;
+void TLabeledEdit::SetMaxLength(int maxLength) {
+  if (maxLength == maxLength_) return;
+  maxLength_ = maxLength;
+  Changed(Change::Text);
+}
+
+bool TLabeledEdit::UserPressKey(char& key) {
+  if (!IsEnabled()) return false;
   if (OnKeyPress) Dispatch([&] { OnKeyPress(this, key); });
-  if (key == 0) return;
+  return key != 0;
+}
+
+void TLabeledEdit::UserKeyPress(char key) {
+  if (!UserPressKey(key)) return;
   std::string text = text_;
   if (key == '\b') {
     if (text.empty()) return;
@@ -305,7 +318,7 @@ void TLabeledEdit::UserKeyPress(char key) {
   } else if (static_cast<unsigned char>(key) < 32) {
     return;
   } else {
-    if (MaxLength > 0 && static_cast<int>(text.size()) >= MaxLength) return;
+    if (maxLength_ > 0 && static_cast<int>(text.size()) >= maxLength_) return;
     text += key;
   }
   UserSetText(text);

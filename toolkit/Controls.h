@@ -33,6 +33,9 @@ class Control : public Component {
   const std::vector<Control*>& Children() const { return children_; }
   // Puts the control into a container (its last child). Only while a form is being built.
   void SetParent(Control* parent);
+  // Where the control comes among its parent's children when Tab moves the focus; the order of
+  // creation unless the form's description says otherwise.
+  int TabOrder = 0;
   TForm* ParentForm() const;
 
   // Stored geometry, relative to the parent's client area.
@@ -98,7 +101,8 @@ class TCheckBox : public Control {
   using Control::Control;
   bool Checked() const { return checked_; }
   void SetChecked(bool checked);
-  void UserToggle();  // the user clicks it
+  // The user checks or unchecks it: raises OnChange when the state changed.
+  void UserSetChecked(bool checked);
   TNotifyEvent OnChange;
 
  private:
@@ -109,12 +113,13 @@ class TCheckGroup : public Control {
  public:
   using Control::Control;
   TRect ClientRect() const override { return {2, 17, Width - 4, Height - 19}; }
-  std::vector<std::string> Items;  // set while the form is built
+  std::vector<std::string> Items;  // set while the form is built, before its peer exists
   bool Checked(int index) const;
   void SetChecked(int index, bool checked);
   bool ItemEnabled(int index) const;
   void SetItemEnabled(int index, bool enabled);
-  void UserToggle(int index);
+  // The user checks or unchecks an item: raises OnItemClick when its state changed.
+  void UserSetChecked(int index, bool checked);
   std::function<void(Component* Sender, int Index)> OnItemClick;
 
  private:
@@ -226,23 +231,32 @@ using TKeyPressEvent = std::function<void(Component* Sender, char& Key)>;
 class TLabeledEdit : public Control {
  public:
   using Control::Control;
-  std::string LabelCaption;  // the label's text
+  // The label, set while the form is built, before its peer exists.
+  std::string LabelCaption;
   int LabelLeft = 0, LabelTop = 0;
-  int MaxLength = 0;  // 0: no limit
+  int MaxLength() const { return maxLength_; }
+  // At most this many characters (0: no limit).
+  void SetMaxLength(int maxLength);
+  // The text: what the user edited, or what the program set (which may hold any bytes, such as the
+  // single byte of a character code; the widget shows such a text in a readable form).
   const std::string& Text() const { return text_; }
   // Sets the text. No change event.
   void SetText(const std::string& text);
-  // The user presses a key that the field reports as a character: OnKeyPress first, then the
-  // field takes the (possibly changed) key unless it is full or the key is 0; backspace (8)
+  // The user presses a key that the field reports as a character: raises OnKeyPress, before the
+  // field takes the key. False when the handler set the key to 0: the field does not take it.
+  bool UserPressKey(char& key);
+  // A key press and what the field does with it, for a widget set that edits nothing itself:
+  // UserPressKey, then the field takes the key unless it is full or the key is 0; backspace (8)
   // removes the last character. A taken key raises OnChange.
   void UserKeyPress(char key);
-  // The user replaces the whole text (typed, pasted, deleted): raises OnChange when it changed.
+  // The user's editing (typed, pasted, deleted) left this text: raises OnChange when it changed.
   void UserSetText(const std::string& text);
   TKeyPressEvent OnKeyPress;
   TNotifyEvent OnChange;
 
  private:
   std::string text_;
+  int maxLength_ = 0;
 };
 
 enum class TArrowType { atUp, atDown, atLeft, atRight };
@@ -254,7 +268,17 @@ class TArrow : public Control {
 };
 
 // Modal results.
-enum : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7, mrClose = 11 };
+enum : int {
+  mrNone = 0,
+  mrOk = 1,
+  mrCancel = 2,
+  mrAbort = 3,
+  mrRetry = 4,
+  mrIgnore = 5,
+  mrYes = 6,
+  mrNo = 7,
+  mrClose = 11
+};
 
 enum class TBitBtnKind { bkCustom, bkOK, bkCancel, bkClose };
 
@@ -265,6 +289,9 @@ class TBitBtn : public Control {
   int ModalResult = mrNone;
   bool Default = false;  // Enter in the form presses it
   bool Cancel = false;   // Escape in the form presses it
+  // A button of kind bkOK is also pressed by Enter; one of kind bkCancel or bkClose by Escape.
+  bool IsDefault() const { return Default || Kind == TBitBtnKind::bkOK; }
+  bool IsCancel() const { return Cancel || Kind == TBitBtnKind::bkCancel || Kind == TBitBtnKind::bkClose; }
   // The user presses the button: OnClick, then the form takes its modal result (a close button
   // closes the form).
   void UserClick();

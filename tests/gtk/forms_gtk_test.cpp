@@ -24,7 +24,7 @@ class TTestDialog : public TForm {
     Edit->LabelCaption = "Hex.";
     Edit->LabelTop = 4;
     Edit->LabelLeft = 6;
-    Edit->MaxLength = 2;
+    Edit->SetMaxLength(2);
     Spin = Make<TSpinEdit>("Spin", Group);
     Spin->SetBounds(100, 24, 50, 24);
     Spin->SetRange(0, 255);

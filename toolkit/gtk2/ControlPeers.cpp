@@ -1,5 +1,6 @@
 // The peers of the simple controls: label, group box, check box, check group, combo box, progress
 // bar, status bar, page control and its pages, spin edit, labelled edit, arrow, button.
+#include <cassert>
 #include <cmath>
 
 #include "toolkit/Grid.h"
@@ -64,10 +65,11 @@ class CheckBoxPeer : public ControlPeer {
   explicit CheckBoxPeer(Control& c) : ControlPeer(c) {
     widget_ = gtk_check_button_new_with_label("");
     Own(widget_);
-    g_signal_connect(widget_, "toggled", G_CALLBACK(+[](GtkToggleButton*, gpointer self) {
+    g_signal_connect(widget_, "toggled", G_CALLBACK(+[](GtkToggleButton* b, gpointer self) {
                        auto* p = static_cast<CheckBoxPeer*>(self);
                        if (p->mirroring_) return;
-                       UserAction([&] { As<TCheckBox>(p->control_).UserToggle(); });
+                       bool checked = gtk_toggle_button_get_active(b);
+                       UserAction([&] { As<TCheckBox>(p->control_).UserSetChecked(checked); });
                        p->Update(Change::Checked);  // the component may have refused
                      }),
                      this);
@@ -94,7 +96,8 @@ class CheckGroupPeer : public FramePeer {
                          auto* p = static_cast<CheckGroupPeer*>(self);
                          if (p->mirroring_) return;
                          int index = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(b), "qorvel-index"));
-                         UserAction([&] { As<TCheckGroup>(p->control_).UserToggle(index); });
+                         bool checked = gtk_toggle_button_get_active(b);
+                         UserAction([&] { As<TCheckGroup>(p->control_).UserSetChecked(index, checked); });
                          p->Update(Change::Checked);
                        }),
                        this);
@@ -111,6 +114,7 @@ class CheckGroupPeer : public FramePeer {
   void Mirror(Change what) override {
     FramePeer::Mirror(what);
     auto& group = As<TCheckGroup>(control_);
+    assert(group.Items.size() == checks_.size() && "the items are fixed once the peer exists");
     if (what == Change::Checked)
       for (size_t i = 0; i < checks_.size(); ++i)
         gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(checks_[i]), group.Checked(static_cast<int>(i)));
@@ -330,12 +334,43 @@ class SpinEditPeer : public ControlPeer {
     GtkSpinButton* b = GTK_SPIN_BUTTON(widget_);
     double lo = 0, hi = 0;
     gtk_spin_button_get_range(b, &lo, &hi);
+    int caret = gtk_editable_get_position(GTK_EDITABLE(b));
     if (lo != spin.MinValue() || hi != spin.MaxValue()) gtk_spin_button_set_range(b, spin.MinValue(), spin.MaxValue());
     if (gtk_spin_button_get_value_as_int(b) != spin.Value()) gtk_spin_button_set_value(b, spin.Value());
+    gtk_editable_set_position(GTK_EDITABLE(b), caret);
   }
 };
 
-// The edit and its label; the label stands in the parent at its own place.
+// What the entry shows for a text of the component: the text itself when it is UTF-8 without
+// control characters; otherwise (a single byte such as a character code) each byte as its
+// Latin-1 character, a control character as its picture (U+2400 on, U+2421 for DEL), so that GTK
+// is never handed invalid UTF-8 and every code shows as one visible character.
+std::string Shown(const std::string& text) {
+  bool plain = g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
+  for (unsigned char b : text)
+    if (b < 0x20 || b == 0x7F) plain = false;
+  if (plain) return text;
+  std::string shown;
+  for (unsigned char b : text) {
+    gunichar ch = b < 0x20 ? 0x2400 + b : b == 0x7F ? 0x2421 : b;
+    char utf8[6];
+    shown.append(utf8, static_cast<size_t>(g_unichar_to_utf8(ch, utf8)));
+  }
+  return shown;
+}
+
+// The one-byte character code of a key, or -1 for a key that stands for no such character.
+// Backspace is the one control key reported, as 8; Delete and the other editing keys are not.
+int KeyCode(const GdkEventKey* e) {
+  if (e->keyval == GDK_BackSpace) return '\b';
+  guint32 ch = gdk_keyval_to_unicode(e->keyval);
+  if ((ch >= 0x20 && ch < 0x7F) || (ch >= 0xA0 && ch <= 0xFF)) return static_cast<int>(ch);
+  return -1;
+}
+
+// The edit and its label; the label stands in the parent at its own place. GTK edits the text
+// (caret, selection, Backspace, paste); the component hears the keys that stand for characters
+// before the entry takes them, and the text that the editing left.
 class LabeledEditPeer : public ControlPeer {
  public:
   explicit LabeledEditPeer(Control& c) : ControlPeer(c) {
@@ -352,9 +387,11 @@ class LabeledEditPeer : public ControlPeer {
     g_signal_connect(widget_, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer self) {
                        auto* p = static_cast<LabeledEditPeer*>(self);
                        if (p->mirroring_) return;
+                       auto& edit = As<TLabeledEdit>(p->control_);
                        std::string text = gtk_entry_get_text(GTK_ENTRY(e));
-                       UserAction([&] { As<TLabeledEdit>(p->control_).UserSetText(text); });
-                       p->Update(Change::Text);
+                       if (text == Shown(edit.Text())) return;
+                       UserAction([&] { edit.UserSetText(text); });
+                       p->Update(Change::Text);  // the component may have refused
                      }),
                      this);
   }
@@ -365,31 +402,34 @@ class LabeledEditPeer : public ControlPeer {
   }
 
  protected:
-  // A key that stands for a character goes through the component's key press, which decides what
-  // the field takes; editing keys and shortcuts are left to the entry.
+  // The component hears the key first; the entry then takes it as it takes any key, unless the
+  // handler dropped it. A field that hears its keys as one-byte characters takes no character
+  // that has none (€), which would show a character the handler never heard.
   gboolean KeyPress(GdkEventKey* e) {
     if (e->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK)) return FALSE;
-    char key = 0;
-    if (e->keyval == GDK_BackSpace) {
-      key = '\b';
-    } else {
-      guint32 ch = gdk_keyval_to_unicode(e->keyval);
-      if (ch < 32 || ch >= 127) return FALSE;
-      key = static_cast<char>(ch);
-    }
-    UserAction([&] { As<TLabeledEdit>(control_).UserKeyPress(key); });
-    Update(Change::Text);
-    return TRUE;
+    auto& edit = As<TLabeledEdit>(control_);
+    int code = KeyCode(e);
+    if (code < 0) return edit.OnKeyPress && gdk_keyval_to_unicode(e->keyval) > 0xFF;
+    char key = static_cast<char>(code);
+    bool take = true;
+    UserAction([&] { take = edit.UserPressKey(key); });
+    return !take;
   }
   void Mirror(Change what) override {
     auto& edit = As<TLabeledEdit>(control_);
+    GtkEntry* entry = GTK_ENTRY(widget_);
     if (what == Change::Caption) {
       gtk_label_set_text(GTK_LABEL(label_), edit.LabelCaption.c_str());
-      gtk_entry_set_max_length(GTK_ENTRY(widget_), edit.MaxLength);
-    } else if (what == Change::Text && edit.Text() != gtk_entry_get_text(GTK_ENTRY(widget_))) {
-      gtk_entry_set_text(GTK_ENTRY(widget_), edit.Text().c_str());
-      gtk_editable_set_position(GTK_EDITABLE(widget_), -1);
+    } else if (what == Change::Text) {
+      if (gtk_entry_get_max_length(entry) != edit.MaxLength()) gtk_entry_set_max_length(entry, edit.MaxLength());
+      std::string shown = Shown(edit.Text());
+      if (shown == gtk_entry_get_text(entry)) return;
+      // The caret stays where the user left it.
+      int caret = gtk_editable_get_position(GTK_EDITABLE(entry));
+      gtk_entry_set_text(entry, shown.c_str());
+      gtk_editable_set_position(GTK_EDITABLE(entry), caret);
     }
+    assert(edit.LabelCaption == gtk_label_get_text(GTK_LABEL(label_)) && "the label is fixed once the peer exists");
   }
   void MirrorSensitive() override {
     ControlPeer::MirrorSensitive();
@@ -421,7 +461,6 @@ class ButtonPeer : public ControlPeer {
   explicit ButtonPeer(Control& c) : ControlPeer(c) {
     widget_ = gtk_button_new_with_mnemonic("");
     Own(widget_);
-    if (As<TBitBtn>(c).Default) GTK_WIDGET_SET_FLAGS(widget_, GTK_CAN_DEFAULT);
     g_signal_connect(widget_, "clicked", G_CALLBACK(+[](GtkButton*, gpointer self) {
                        auto* p = static_cast<ButtonPeer*>(self);
                        UserAction([&] { As<TBitBtn>(p->control_).UserClick(); });

@@ -1,5 +1,8 @@
 // The window of a form: title, fixed or sizeable border, placement, menu bar, and a GtkFixed of
 // exactly the form's client size below the menu bar.
+#include <algorithm>
+#include <vector>
+
 #include "toolkit/gtk2/GtkPeers.h"
 
 namespace tk::gtk2 {
@@ -16,13 +19,13 @@ gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer self) {
   return TRUE;  // the window stays; the form decides whether it hides
 }
 
-// Escape in a form presses its Cancel button, as Enter presses its Default button.
+// Escape in a form presses its cancel button, as Enter presses its default button.
 gboolean OnKeyPress(GtkWidget*, GdkEventKey* e, gpointer self) {
-  if (e->keyval != GDK_Escape) return FALSE;
+  if (e->keyval != GDK_Escape || (e->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK))) return FALSE;
   auto* p = static_cast<FormPeer*>(self);
   auto& form = static_cast<TForm&>(p->Target());
   for (const auto& c : form.Components())
-    if (auto* b = dynamic_cast<TBitBtn*>(c.get()); b && b->Cancel && b->IsVisible()) {
+    if (auto* b = dynamic_cast<TBitBtn*>(c.get()); b && b->IsCancel() && b->IsVisible() && b->IsEnabled()) {
       UserAction([&] { b->UserClick(); });
       return TRUE;
     }
@@ -93,8 +96,27 @@ void FormPeer::ApplyFocus() {
 
 void FormPeer::ApplyDefault() {
   for (const auto& c : form_.Components())
-    if (auto* b = dynamic_cast<TBitBtn*>(c.get()); b && b->Default)
-      if (auto* peer = dynamic_cast<ControlPeer*>(b->GetPeer())) gtk_widget_grab_default(peer->Main());
+    if (auto* b = dynamic_cast<TBitBtn*>(c.get()); b && b->IsDefault())
+      if (auto* peer = dynamic_cast<ControlPeer*>(b->GetPeer())) {
+        GTK_WIDGET_SET_FLAGS(peer->Main(), GTK_CAN_DEFAULT);
+        gtk_widget_grab_default(peer->Main());
+      }
+}
+
+// GTK would go by position; Tab follows the stored order instead, container by container.
+void FormPeer::ApplyTabOrder(Control& parent) {
+  std::vector<Control*> order(parent.Children());
+  std::stable_sort(order.begin(), order.end(), [](Control* a, Control* b) { return a->TabOrder < b->TabOrder; });
+  auto* peer = dynamic_cast<ControlPeer*>(parent.GetPeer());
+  GList* chain = nullptr;
+  for (Control* child : order)
+    if (auto* childPeer = dynamic_cast<ControlPeer*>(child->GetPeer())) {
+      chain = g_list_append(chain, childPeer->Outer());
+      ApplyTabOrder(*child);
+    }
+  // A container with no child controls (a check group's own boxes) keeps GTK's order.
+  if (peer && peer->ChildBox() && chain) gtk_container_set_focus_chain(GTK_CONTAINER(peer->ChildBox()), chain);
+  g_list_free(chain);
 }
 
 void FormPeer::Show(bool show) {
@@ -105,6 +127,8 @@ void FormPeer::Show(bool show) {
   TForm* main = Application ? Application->MainForm() : nullptr;
   if (main && main != &form_)
     if (FormPeer* mainPeer = FormPeerOf(*main)) gtk_window_set_transient_for(Window(), mainPeer->Window());
+  ApplyTabOrder(form_);
+  ApplyDefault();
   gtk_widget_show(widget_);
   ApplyFocus();
 }

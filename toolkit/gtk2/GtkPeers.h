@@ -111,6 +111,8 @@ class FormPeer : public ControlPeer {
 
  private:
   void ApplyFocus();
+  // Tab's order in the children of a control, and in theirs, from their TabOrder.
+  void ApplyTabOrder(Control& parent);
   TForm& form_;
   GtkFixed* client_;
 };

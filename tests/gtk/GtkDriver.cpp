@@ -44,8 +44,7 @@ void SendKey(GtkWidget* widget, guint keyval, GdkModifierType modifiers) {
   // A key value on the shifted level of its key (A, ?) is typed with Shift, as a user does.
   GdkKeymapKey* keys = nullptr;
   gint n = 0;
-  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &n) && n > 0 &&
-      keys[0].level == 1)
+  if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &n) && n > 0 && keys[0].level == 1)
     modifiers = GdkModifierType(modifiers | GDK_SHIFT_MASK);
   g_free(keys);
   Settle();
@@ -56,8 +55,7 @@ void SendKey(GtkWidget* widget, guint keyval, GdkModifierType modifiers) {
 }
 
 void TypeText(GtkWidget* widget, const char* utf8) {
-  for (const char* p = utf8; *p; p = g_utf8_next_char(p))
-    SendKey(widget, gdk_unicode_to_keyval(g_utf8_get_char(p)));
+  for (const char* p = utf8; *p; p = g_utf8_next_char(p)) SendKey(widget, gdk_unicode_to_keyval(g_utf8_get_char(p)));
 }
 
 void SendDelete(GtkWidget* window) {

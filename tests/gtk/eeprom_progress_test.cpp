@@ -1,7 +1,7 @@
 // An EEPROM read on a real display: the progress bar stands over the status bar while the transfer
 // runs, moves, and is gone after it; the commands are insensitive meanwhile.
-#include "support/EepromFixture.h"
 #include "gtk/GtkDriver.h"
+#include "support/EepromFixture.h"
 #include "toolkit/Convert.h"
 
 using namespace tk;

@@ -88,3 +88,166 @@ TEST_F(FillDialogGtk, TypedKeyAndValueReachTheRulesAndEnterAccepts) {
   for (int r = 0; r < form->StringGrid1->RowCount(); ++r)
     for (int c = 1; c <= 16; ++c) ASSERT_EQ(form->StringGrid1->Cell(c, r), "55") << c << "," << r;
 }
+
+namespace {
+// The dialog shown for a fill, the test's keys and checks run in it, then closed with "Cancelar";
+// the dialog's modal result.
+int WithFillDialog(const std::function<void(GtkWidget* window)>& act) {
+  tk::gtk2::SetModalHook([&](GtkWidget* w) {
+    act(w);
+    if (GTK_WIDGET_VISIBLE(w)) gtk_button_clicked(GTK_BUTTON(tk::gtk2::WidgetOf(*FormFill->BitBtn2)));
+  });
+  int result = FormFill->Execute("Rellenar", TFormFill::kFillHeight, true);
+  tk::gtk2::SetModalHook({});
+  return result;
+}
+
+const char* EntryText(GtkWidget* entry) {
+  return gtk_entry_get_text(GTK_ENTRY(entry));
+}
+}  // namespace
+
+// The hexadecimal field is edited as any entry: the caret, the selection, Backspace and Delete act
+// where the user put them, and the value follows the text they leave.
+TEST_F(FillDialogGtk, HexFieldIsEditedWhereTheCaretAndSelectionAre) {
+  struct Case {
+    const char* how;
+    const char* before;  // typed into the emptied field
+    std::function<void(GtkEditable*)> place;
+    std::vector<guint> keys;
+    const char* after;
+    int value;
+  } cases[] = {
+      {"typed over the selection",
+       "41",
+       [](GtkEditable* e) { gtk_editable_select_region(e, 0, -1); },
+       {GDK_7, GDK_F},
+       "7F",
+       127},
+      {"typed after Home", "7", [](GtkEditable*) {}, {GDK_Home, GDK_3}, "37", 0x37},
+      {"Backspace over the selection",
+       "41",
+       [](GtkEditable* e) { gtk_editable_select_region(e, 0, -1); },
+       {GDK_BackSpace},
+       "",
+       0x41},
+      {"Backspace over part of it",
+       "41",
+       [](GtkEditable* e) { gtk_editable_select_region(e, 1, 2); },
+       {GDK_BackSpace},
+       "4",
+       4},
+      {"Delete after Home", "41", [](GtkEditable*) {}, {GDK_Home, GDK_Delete}, "1", 1},
+      {"lower case", "a", [](GtkEditable*) {}, {GDK_End, GDK_b}, "ab", 0xAB},
+  };
+  WithFillDialog([&](GtkWidget* w) {
+    GtkWidget* hex = W(*FormFill->LabeledEdit1);
+    gtk_widget_grab_focus(hex);
+    for (const Case& c : cases) {
+      gtk_editable_select_region(GTK_EDITABLE(hex), 0, -1);
+      SendKey(w, GDK_BackSpace);
+      TypeText(w, c.before);
+      ASSERT_STREQ(EntryText(hex), c.before) << c.how;
+      c.place(GTK_EDITABLE(hex));
+      for (guint key : c.keys) SendKey(w, key);
+      EXPECT_STREQ(EntryText(hex), c.after) << c.how;
+      EXPECT_EQ(FormFill->LabeledEdit1->Text(), c.after) << c.how;
+      EXPECT_EQ(FormFill->SpinEdit3->Value(), c.value) << c.how;
+      EXPECT_EQ(gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(W(*FormFill->SpinEdit3))), c.value) << c.how;
+    }
+  });
+}
+
+// Whatever the rules leave, the three fields show one value, and the character field shows a
+// code without a printable character as one readable character, never as invalid UTF-8.
+TEST_F(FillDialogGtk, CharacterFieldShowsTheCharacterOfTheValue) {
+  struct Case {
+    const char* hex;
+    const char* shown;
+  } cases[] = {{"41", "A"}, {"E9", "é"}, {"FF", "ÿ"}, {"07", "␇"}, {"00", "␀"}, {"7F", "␡"}, {"85", "\u0085"}};
+  WithFillDialog([&](GtkWidget* w) {
+    GtkWidget* hex = W(*FormFill->LabeledEdit1);
+    gtk_widget_grab_focus(hex);
+    for (const Case& c : cases) {
+      gtk_editable_select_region(GTK_EDITABLE(hex), 0, -1);
+      TypeText(w, c.hex);
+      EXPECT_STREQ(EntryText(W(*FormFill->LabeledEdit2)), c.shown) << c.hex;
+      EXPECT_EQ(FormFill->LabeledEdit2->Text().size(), 1u) << "the field holds the single byte of the code";
+    }
+  });
+}
+
+// Keys in the character field: the rule hears each key before the field takes it, and the field
+// then shows the character of the new value, also when it was full.
+TEST_F(FillDialogGtk, KeysInTheCharacterFieldSetTheirCodes) {
+  struct Case {
+    const char* how;
+    guint key;
+    int value;
+    const char* hex;
+    const char* shown;
+  } cases[] = {
+      {"A", GDK_A, 65, "41", "A"},
+      {"then B in the full field", GDK_B, 66, "42", "B"},
+      {"é, outside ASCII", GDK_eacute, 233, "E9", "é"},
+      {"a key with no one-byte code", GDK_EuroSign, 233, "E9", "é"},
+      {"Backspace", GDK_BackSpace, 8, "08", ""},
+      {"a key in the emptied field", GDK_z, 'z', "7A", "z"},
+  };
+  WithFillDialog([&](GtkWidget* w) {
+    GtkWidget* character = W(*FormFill->LabeledEdit2);
+    gtk_widget_grab_focus(character);
+    for (const Case& c : cases) {
+      SendKey(w, c.key);
+      EXPECT_EQ(FormFill->SpinEdit3->Value(), c.value) << c.how;
+      EXPECT_EQ(gtk_spin_button_get_value_as_int(GTK_SPIN_BUTTON(W(*FormFill->SpinEdit3))), c.value) << c.how;
+      EXPECT_STREQ(EntryText(W(*FormFill->LabeledEdit1)), c.hex) << c.how;
+      EXPECT_STREQ(EntryText(character), c.shown) << c.how;
+    }
+  });
+  EXPECT_EQ(FormFill->LabeledEdit2->Text(), "z");
+}
+
+TEST_F(FillDialogGtk, TabFollowsTheStoredOrderAndEscapeCancels) {
+  struct Case {
+    const char* how;
+    bool rangeShown;
+    std::vector<Component*> order;  // from the field that has the focus when the dialog opens
+  } cases[] = {
+      {"fill",
+       true,
+       {FormFill->SpinEdit1, FormFill->SpinEdit2, FormFill->LabeledEdit1, FormFill->LabeledEdit2, FormFill->SpinEdit3,
+        FormFill->BitBtn1, FormFill->BitBtn2, FormFill->SpinEdit1}},
+      {"search",
+       false,
+       {FormFill->SpinEdit3, FormFill->BitBtn1, FormFill->BitBtn2, FormFill->LabeledEdit1, FormFill->LabeledEdit2,
+        FormFill->SpinEdit3}},
+  };
+  for (const Case& c : cases) {
+    tk::gtk2::SetModalHook([&](GtkWidget* w) {
+      for (size_t i = 0; i < c.order.size(); ++i) {
+        if (i > 0) SendKey(w, GDK_Tab);
+        EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(w)), W(*c.order[i])) << c.how << " step " << i;
+      }
+      SendKey(w, GDK_Escape);
+    });
+    EXPECT_EQ(FormFill->Execute(c.how, c.rangeShown ? TFormFill::kFillHeight : TFormFill::kSearchHeight, c.rangeShown),
+              mrCancel)
+        << c.how;
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(W(*FormFill))) << c.how;
+  }
+  tk::gtk2::SetModalHook({});
+}
+
+TEST_F(FillDialogGtk, EnterInAnyFieldAccepts) {
+  for (Component* field :
+       {static_cast<Component*>(FormFill->LabeledEdit1), static_cast<Component*>(FormFill->LabeledEdit2),
+        static_cast<Component*>(FormFill->SpinEdit1)}) {
+    tk::gtk2::SetModalHook([&](GtkWidget* w) {
+      gtk_widget_grab_focus(W(*field));
+      SendKey(w, GDK_Return);
+    });
+    EXPECT_EQ(FormFill->Execute("Buscar", TFormFill::kFillHeight, true), mrOk) << field->Name;
+  }
+  tk::gtk2::SetModalHook({});
+}

@@ -28,6 +28,9 @@ class TTestDialog : public TForm {
     Spin = Make<TSpinEdit>("Spin", Group);
     Spin->SetBounds(100, 24, 50, 24);
     Spin->SetRange(0, 255);
+    Check = Make<TCheckBox>("Check", this);
+    Check->SetBounds(8, 76, 120, 24);
+    Check->SetCaption("Erase");
     Ok = Make<TBitBtn>("Ok", this);
     Ok->SetBounds(8, 115, 88, 30);
     Ok->SetCaption("Aceptar");
@@ -45,8 +48,24 @@ class TTestDialog : public TForm {
   TGroupBox* Group;
   TLabeledEdit* Edit;
   TSpinEdit* Spin;
+  TCheckBox* Check;
   TBitBtn *Ok, *Cancel;
 };
+
+// A left click in the middle of a button, as the pointer gives it: the X server moves the pointer
+// there (the button sees it enter) and presses and releases the button.
+void ClickButton(GtkWidget* button) {
+  GdkWindow* window = GTK_BUTTON(button)->event_window;
+  int width = 0, height = 0;
+  gdk_drawable_get_size(window, &width, &height);
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
+    gdk_display_sync(gdk_display_get_default());
+    Flush();
+    ASSERT_TRUE(gdk_test_simulate_button(window, width / 2, height / 2, 1, GdkModifierType(0), type));
+  }
+  gdk_display_sync(gdk_display_get_default());
+  Flush();
+}
 
 }  // namespace
 
@@ -111,6 +130,47 @@ TEST_F(FormsGtk, ProgramChangesReachTheWidgets) {
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(W(*dialog->Edit))), "7F");
 }
 
+// Properties the program sets once the peers exist reach the widgets, each on its own.
+TEST_F(FormsGtk, PropertiesSetAfterThePeersExistReachTheWidgets) {
+  GtkSpinButton* spin = GTK_SPIN_BUTTON(W(*dialog->Spin));
+  double lo = 0, hi = 0;
+  dialog->Spin->SetValue(50);
+  dialog->Spin->SetRange(10, 100);  // the value stays as it was
+  gtk_spin_button_get_range(spin, &lo, &hi);
+  EXPECT_EQ(lo, 10);
+  EXPECT_EQ(hi, 100);
+  dialog->Spin->SetRange(0, 20);  // the value is cut to the new range
+  EXPECT_EQ(dialog->Spin->Value(), 20);
+  EXPECT_EQ(gtk_spin_button_get_value_as_int(spin), 20);
+  gtk_spin_button_get_range(spin, &lo, &hi);
+  EXPECT_EQ(hi, 20);
+
+  dialog->Edit->SetMaxLength(1);
+  EXPECT_EQ(gtk_entry_get_max_length(GTK_ENTRY(W(*dialog->Edit))), 1);
+
+  dialog->Check->SetChecked(true);
+  EXPECT_TRUE(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(W(*dialog->Check))));
+  dialog->Check->SetEnabled(false);
+  EXPECT_FALSE(GTK_WIDGET_IS_SENSITIVE(W(*dialog->Check)));
+}
+
+// A real click on a check box: the component takes the state the widget shows, once per click.
+TEST_F(FormsGtk, ClickedCheckBoxReportsTheWidgetsState) {
+  std::vector<bool> heard;
+  dialog->Check->OnChange = [&](Component*) { heard.push_back(dialog->Check->Checked()); };
+  tk::gtk2::SetModalHook([&](GtkWidget*) {
+    GtkWidget* check = W(*dialog->Check);
+    for (bool expected : {true, false, true}) {
+      ClickButton(check);
+      EXPECT_TRUE(WaitUntil([&] { return dialog->Check->Checked() == expected; }));
+      EXPECT_EQ(gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(check)) != 0, expected);
+    }
+    gtk_button_clicked(GTK_BUTTON(W(*dialog->Cancel)));
+  });
+  dialog->ShowModal();
+  EXPECT_EQ(heard, (std::vector<bool>{true, false, true}));
+}
+
 TEST_F(FormsGtk, UserEditsReachTheComponentsAndTheirEvents) {
   std::vector<char> keys;
   int editChanges = 0, spinChanges = 0;
@@ -150,10 +210,16 @@ TEST_F(FormsGtk, AboutFromTheRealMenuClosesWithCerrar) {
     EXPECT_STREQ(gtk_button_get_label(GTK_BUTTON(close)), "_Cerrar");
     EXPECT_TRUE(gtk_button_get_use_underline(GTK_BUTTON(close)));
     EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(w)), close);
-    gtk_button_clicked(GTK_BUTTON(close));
+    if (shown == 1)
+      gtk_button_clicked(GTK_BUTTON(close));
+    else
+      SendKey(w, GDK_Escape);  // the close button's kind answers Escape
   });
   gtk_menu_item_activate(GTK_MENU_ITEM(W(*form->MenuItem25)));
   EXPECT_EQ(shown, 1);
+  EXPECT_FALSE(FormAbout->Showing());
+  gtk_menu_item_activate(GTK_MENU_ITEM(W(*form->MenuItem25)));
+  EXPECT_EQ(shown, 2);
   EXPECT_FALSE(FormAbout->Showing());
   EXPECT_STREQ(gtk_label_get_text(GTK_LABEL(W(*FormAbout->Label1))), kAboutText);
 }

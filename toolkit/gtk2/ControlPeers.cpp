@@ -412,6 +412,7 @@ class LabeledEditPeer : public ControlPeer {
     if (code < 0) return edit.OnKeyPress && gdk_keyval_to_unicode(e->keyval) > 0xFF;
     char key = static_cast<char>(code);
     bool take = true;
+    Guard ownKey(ownKey_);
     UserAction([&] { take = edit.UserPressKey(key); });
     return !take;
   }
@@ -424,8 +425,9 @@ class LabeledEditPeer : public ControlPeer {
       if (gtk_entry_get_max_length(entry) != edit.MaxLength()) gtk_entry_set_max_length(entry, edit.MaxLength());
       std::string shown = Shown(edit.Text());
       if (shown == gtk_entry_get_text(entry)) return;
-      // The caret stays where the user left it.
-      int caret = gtk_editable_get_position(GTK_EDITABLE(entry));
+      // The caret stays where the user left it; a text written for the field's own key leaves it
+      // at the end, as typing does.
+      int caret = ownKey_ ? -1 : gtk_editable_get_position(GTK_EDITABLE(entry));
       gtk_entry_set_text(entry, shown.c_str());
       gtk_editable_set_position(GTK_EDITABLE(entry), caret);
     }
@@ -445,6 +447,7 @@ class LabeledEditPeer : public ControlPeer {
 
  private:
   GtkWidget* label_;
+  bool ownKey_ = false;  // the component is hearing a key of this field
 };
 
 class ArrowPeer : public ControlPeer {

@@ -2,6 +2,8 @@
 // values typed into its real fields reaching the rules, and "Aceptar" by Enter.
 #include "files/fill.h"
 #include "gtk/GtkDriver.h"
+// After GoogleTest, whose names X11's macros would take.
+#include <gdk/gdkx.h>
 
 using namespace tk;
 
@@ -13,6 +15,56 @@ class FillDialogGtk : public GtkProgram {
   }
   static int ClientHeight(GtkWidget* button) { return gtk_widget_get_parent(button)->allocation.height; }
 };
+
+namespace {
+// The dialog shown for a fill, the test's keys and checks run in it, then closed with "Cancelar";
+// the dialog's modal result.
+int WithFillDialog(const std::function<void(GtkWidget* window)>& act) {
+  tk::gtk2::SetModalHook([&](GtkWidget* w) {
+    act(w);
+    if (GTK_WIDGET_VISIBLE(w)) gtk_button_clicked(GTK_BUTTON(tk::gtk2::WidgetOf(*FormFill->BitBtn2)));
+  });
+  int result = FormFill->Execute("Rellenar", TFormFill::kFillHeight, true);
+  tk::gtk2::SetModalHook({});
+  return result;
+}
+
+const char* EntryText(GtkWidget* entry) {
+  return gtk_entry_get_text(GTK_ENTRY(entry));
+}
+
+// The test processes that run side by side share one display, and with it the keyboard focus and
+// the primary selection: an entry gives up its selection when another program takes the primary
+// selection, and in an inactive window Tab does not leave a button (GTK has the button take the
+// focus again). While a test selects and types, the others wait.
+class HoldDisplay {
+ public:
+  HoldDisplay() {
+    gdk_x11_display_grab(gdk_display_get_default());
+    gdk_display_sync(gdk_display_get_default());
+    Flush();
+  }
+  ~HoldDisplay() {
+    gdk_x11_display_ungrab(gdk_display_get_default());
+    gdk_display_flush(gdk_display_get_default());
+  }
+  HoldDisplay(const HoldDisplay&) = delete;
+  HoldDisplay& operator=(const HoldDisplay&) = delete;
+};
+
+// The dialog has the keyboard focus, as a user's window has it while the user types.
+void KeepActive(GtkWidget* window) {
+  if (gtk_window_is_active(GTK_WINDOW(window))) return;
+  gdk_window_focus(window->window, GDK_CURRENT_TIME);
+  EXPECT_TRUE(WaitUntil([&] { return gtk_window_is_active(GTK_WINDOW(window)) != 0; }, 1000));
+}
+
+// Selects characters start to end (-1: to the end) of an entry.
+void Select(GtkWidget* entry, int start, int end) {
+  gtk_editable_select_region(GTK_EDITABLE(entry), start, end);
+  Flush();
+}
+}  // namespace
 
 TEST_F(FillDialogGtk, FillAndSearchModesHaveTheirHeightsAndGroups) {
   struct Case {
@@ -63,6 +115,7 @@ TEST_F(FillDialogGtk, TypedKeyAndValueReachTheRulesAndEnterAccepts) {
     GtkWidget* character = W(*FormFill->LabeledEdit2);
     GtkWidget* hex = W(*FormFill->LabeledEdit1);
     GtkWidget* dec = W(*FormFill->SpinEdit3);
+    HoldDisplay hold;
     gtk_widget_grab_focus(character);
     SendKey(w, GDK_A);
     Flush();
@@ -73,7 +126,7 @@ TEST_F(FillDialogGtk, TypedKeyAndValueReachTheRulesAndEnterAccepts) {
 
     // The decimal field, typed over and confirmed by Enter, which also chooses "Aceptar".
     gtk_widget_grab_focus(dec);
-    gtk_editable_select_region(GTK_EDITABLE(dec), 0, -1);
+    Select(dec, 0, -1);
     SendKey(w, GDK_8);
     SendKey(w, GDK_5);
     SendKey(w, GDK_Return);
@@ -89,66 +142,34 @@ TEST_F(FillDialogGtk, TypedKeyAndValueReachTheRulesAndEnterAccepts) {
     for (int c = 1; c <= 16; ++c) ASSERT_EQ(form->StringGrid1->Cell(c, r), "55") << c << "," << r;
 }
 
-namespace {
-// The dialog shown for a fill, the test's keys and checks run in it, then closed with "Cancelar";
-// the dialog's modal result.
-int WithFillDialog(const std::function<void(GtkWidget* window)>& act) {
-  tk::gtk2::SetModalHook([&](GtkWidget* w) {
-    act(w);
-    if (GTK_WIDGET_VISIBLE(w)) gtk_button_clicked(GTK_BUTTON(tk::gtk2::WidgetOf(*FormFill->BitBtn2)));
-  });
-  int result = FormFill->Execute("Rellenar", TFormFill::kFillHeight, true);
-  tk::gtk2::SetModalHook({});
-  return result;
-}
-
-const char* EntryText(GtkWidget* entry) {
-  return gtk_entry_get_text(GTK_ENTRY(entry));
-}
-}  // namespace
-
 // The hexadecimal field is edited as any entry: the caret, the selection, Backspace and Delete act
 // where the user put them, and the value follows the text they leave.
 TEST_F(FillDialogGtk, HexFieldIsEditedWhereTheCaretAndSelectionAre) {
   struct Case {
     const char* how;
     const char* before;  // typed into the emptied field
-    std::function<void(GtkEditable*)> place;
+    std::function<void(GtkWidget*)> place;
     std::vector<guint> keys;
     const char* after;
     int value;
   } cases[] = {
-      {"typed over the selection",
-       "41",
-       [](GtkEditable* e) { gtk_editable_select_region(e, 0, -1); },
-       {GDK_7, GDK_F},
-       "7F",
-       127},
-      {"typed after Home", "7", [](GtkEditable*) {}, {GDK_Home, GDK_3}, "37", 0x37},
-      {"Backspace over the selection",
-       "41",
-       [](GtkEditable* e) { gtk_editable_select_region(e, 0, -1); },
-       {GDK_BackSpace},
-       "",
-       0x41},
-      {"Backspace over part of it",
-       "41",
-       [](GtkEditable* e) { gtk_editable_select_region(e, 1, 2); },
-       {GDK_BackSpace},
-       "4",
-       4},
-      {"Delete after Home", "41", [](GtkEditable*) {}, {GDK_Home, GDK_Delete}, "1", 1},
-      {"lower case", "a", [](GtkEditable*) {}, {GDK_End, GDK_b}, "ab", 0xAB},
+      {"typed over the selection", "41", [](GtkWidget* e) { Select(e, 0, -1); }, {GDK_7, GDK_F}, "7F", 127},
+      {"typed after Home", "7", [](GtkWidget*) {}, {GDK_Home, GDK_3}, "37", 0x37},
+      {"Backspace over the selection", "41", [](GtkWidget* e) { Select(e, 0, -1); }, {GDK_BackSpace}, "", 0x41},
+      {"Backspace over part of it", "41", [](GtkWidget* e) { Select(e, 1, 2); }, {GDK_BackSpace}, "4", 4},
+      {"Delete after Home", "41", [](GtkWidget*) {}, {GDK_Home, GDK_Delete}, "1", 1},
+      {"lower case", "a", [](GtkWidget*) {}, {GDK_End, GDK_b}, "ab", 0xAB},
   };
   WithFillDialog([&](GtkWidget* w) {
     GtkWidget* hex = W(*FormFill->LabeledEdit1);
     gtk_widget_grab_focus(hex);
     for (const Case& c : cases) {
-      gtk_editable_select_region(GTK_EDITABLE(hex), 0, -1);
+      HoldDisplay hold;
+      Select(hex, 0, -1);
       SendKey(w, GDK_BackSpace);
       TypeText(w, c.before);
       ASSERT_STREQ(EntryText(hex), c.before) << c.how;
-      c.place(GTK_EDITABLE(hex));
+      c.place(hex);
       for (guint key : c.keys) SendKey(w, key);
       EXPECT_STREQ(EntryText(hex), c.after) << c.how;
       EXPECT_EQ(FormFill->LabeledEdit1->Text(), c.after) << c.how;
@@ -169,7 +190,8 @@ TEST_F(FillDialogGtk, CharacterFieldShowsTheCharacterOfTheValue) {
     GtkWidget* hex = W(*FormFill->LabeledEdit1);
     gtk_widget_grab_focus(hex);
     for (const Case& c : cases) {
-      gtk_editable_select_region(GTK_EDITABLE(hex), 0, -1);
+      HoldDisplay hold;
+      Select(hex, 0, -1);
       TypeText(w, c.hex);
       EXPECT_STREQ(EntryText(W(*FormFill->LabeledEdit2)), c.shown) << c.hex;
       EXPECT_EQ(FormFill->LabeledEdit2->Text().size(), 1u) << "the field holds the single byte of the code";
@@ -226,7 +248,11 @@ TEST_F(FillDialogGtk, TabFollowsTheStoredOrderAndEscapeCancels) {
   for (const Case& c : cases) {
     tk::gtk2::SetModalHook([&](GtkWidget* w) {
       for (size_t i = 0; i < c.order.size(); ++i) {
-        if (i > 0) SendKey(w, GDK_Tab);
+        HoldDisplay hold;
+        if (i > 0) {
+          KeepActive(w);
+          SendKey(w, GDK_Tab);
+        }
         EXPECT_EQ(gtk_window_get_focus(GTK_WINDOW(w)), W(*c.order[i])) << c.how << " step " << i;
       }
       SendKey(w, GDK_Escape);

@@ -52,18 +52,31 @@ class TTestDialog : public TForm {
   TBitBtn *Ok, *Cancel;
 };
 
-// A left click in the middle of a button, as the pointer gives it: the X server moves the pointer
-// there (the button sees it enter) and presses and releases the button.
+// A left click in the middle of a button, as GDK delivers it from the X server: the pointer
+// enters the button's window, presses and releases. The events go to that window rather than
+// through the pointer, which test processes running side by side on one display share.
 void ClickButton(GtkWidget* button) {
   GdkWindow* window = GTK_BUTTON(button)->event_window;
   int width = 0, height = 0;
   gdk_drawable_get_size(window, &width, &height);
-  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    gdk_display_sync(gdk_display_get_default());
-    Flush();
-    ASSERT_TRUE(gdk_test_simulate_button(window, width / 2, height / 2, 1, GdkModifierType(0), type));
+  for (GdkEventType type : {GDK_ENTER_NOTIFY, GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE, GDK_LEAVE_NOTIFY}) {
+    GdkEvent* e = gdk_event_new(type);
+    e->any.window = GDK_WINDOW(g_object_ref(window));
+    e->any.send_event = TRUE;
+    if (type == GDK_ENTER_NOTIFY || type == GDK_LEAVE_NOTIFY) {
+      e->crossing.x = width / 2;
+      e->crossing.y = height / 2;
+      e->crossing.mode = GDK_CROSSING_NORMAL;
+      e->crossing.detail = GDK_NOTIFY_NONLINEAR;
+    } else {
+      e->button.button = 1;
+      e->button.x = width / 2;
+      e->button.y = height / 2;
+      e->button.time = GDK_CURRENT_TIME;
+    }
+    gtk_main_do_event(e);
+    gdk_event_free(e);
   }
-  gdk_display_sync(gdk_display_get_default());
   Flush();
 }
 

@@ -181,6 +181,12 @@ TEST_F(LayoutGtk, MainWindowTextsFitTheirPlaces) {
     Flush();
     ExpectTextsFit(W(*form), c.port);
   }
+  // Every control lies inside its containers; the lists place their arrows themselves, a pixel
+  // over their inner box, which clips nothing (their text is checked on its own).
+  for (GtkWidget* w : WidgetsOf(W(*form))) {
+    if (!GTK_WIDGET_MAPPED(w) || gtk_widget_get_ancestor(w, GTK_TYPE_COMBO_BOX)) continue;
+    EXPECT_EQ(Overflows(w), "") << Describe(w);
+  }
   EXPECT_FALSE(pango_layout_is_ellipsized(gtk_label_get_layout(GTK_LABEL(PanelLabel(2)))));
 }
 

@@ -79,17 +79,6 @@ void ExpectTextsFit(GtkWidget* top, const char* where) {
   EXPECT_GT(labels, 0) << where;
 }
 
-GdkPixbuf* Snapshot(GtkWidget* w) {
-  GdkPixmap* pixmap = gtk_widget_get_snapshot(w, nullptr);
-  if (!pixmap) return nullptr;
-  int width = 0, height = 0;
-  gdk_drawable_get_size(pixmap, &width, &height);
-  GdkPixbuf* p =
-      gdk_pixbuf_get_from_drawable(nullptr, pixmap, gdk_drawable_get_colormap(w->window), 0, 0, 0, 0, width, height);
-  g_object_unref(pixmap);
-  return p;
-}
-
 void SaveArtefact(GdkPixbuf* picture, const std::string& name) {
   ASSERT_NE(picture, nullptr) << name;
   g_mkdir_with_parents("artefacts", 0755);

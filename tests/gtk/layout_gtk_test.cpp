@@ -95,13 +95,14 @@ void SaveScreenshot(GtkWidget* window, const std::string& name) {
   if (shot) g_object_unref(shot);
 }
 
-// The page widget of a grid (its scroll bar and drawing area stand in it) and the scroll bar.
+// The notebook page that holds a grid's drawing area.
 GtkWidget* PageOf(GtkWidget* gridArea) {
   GtkWidget* page = gridArea;
   while (page && !GTK_IS_NOTEBOOK(gtk_widget_get_parent(page))) page = gtk_widget_get_parent(page);
   return page;
 }
 
+// The grid's scroll bar, beside its drawing area.
 GtkWidget* ScrollBarBeside(GtkWidget* gridArea) {
   GtkWidget* bar = nullptr;
   GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_widget_get_parent(gridArea)));

@@ -7,6 +7,7 @@ namespace {
 
 // One character a pixel; '.' is transparent.
 uint32_t Colour(char c) {
+  // clang-format off
   switch (c) {
     case 'k': return 0xFF202020;  // outline
     case 'w': return 0xFFFFFFFF;  // paper
@@ -17,11 +18,14 @@ uint32_t Colour(char c) {
     case 'b': return 0xFF3A6FD8;  // blue
     case 'l': return 0xFF9CC3F5;  // light blue
     case 'G': return 0xFF1FA83A;  // green arrow
+    case 'H': return 0xFF0B5E22;  // its edge
     case 'R': return 0xFFD42A2A;  // red arrow
-    case 'c': return 0xFF303030;  // chip body
-    case 's': return 0xFFD8D8D8;  // chip pins
+    case 'Q': return 0xFF860E0E;  // its edge
+    case 'c': return 0xFF363636;  // chip body
+    case 's': return 0xFF909090;  // chip pins
     default: return 0x00000000;
   }
+  // clang-format on
 }
 
 tk::TPicture FromArt(std::initializer_list<std::string_view> rows) {
@@ -38,49 +42,175 @@ tk::TPicture FromArt(std::initializer_list<std::string_view> rows) {
 
 std::vector<tk::TPicture> ToolbarPictures() {
   return {
-      FromArt({"..kkkkkkkkk.....", "..kwwwwwwwkk....", "..kwwwwwwwkwk...", "..kwwwwwwwkkkk..",
-                  "..kwwwwwwwwwwk..", "..kwwwwwwwwwwk..", "..kwwwwwwwwwwk..", "..kwwwwwwwwwwk..",
-                  "..kwwwwwwwwwwk..", "..kwwwwwwwwwwk..", "..kwwwwwwwwwwk..", "..kwwwwwwwwwwk..",
-                  "..kwwwwwwwwwwk..", "..kwwwwwwwwwwk..", "..kkkkkkkkkkkk..", "................"}),
-      FromArt({"..........bbb...", ".........b...b.b", "..............bb", ".............bbb",
-                  ".kkkk...........", "kyyyyk..........", "kyyyyykkkkkkk...", "kyyyyyyyyyyyk...",
-                  "kyykkkkkkkkkkkk.", "kyykoooooooooook", "kykoooooooooook.", "kykooooooooook..",
-                  "kkoooooooooook..", "kkkkkkkkkkkkk...", "................", "................"}),
-      FromArt({"kkkkkkkkkkkkkkk.", "kbkwwwwwwwwwkbk.", "kbkwwwwwwwwwkbk.", "kbkwwwwwwwwwkbk.",
-                  "kbkwwwwwwwwwkbk.", "kbkwwwwwwwwwkbk.", "kbbkkkkkkkkkbbk.", "kbbbbbbbbbbbbbk.",
-                  "kbbkkkkkkkkkbbk.", "kbbkggkddddkbbk.", "kbbkggkddddkbbk.", "kbbkggkddddkbbk.",
-                  "kbbkggkddddkbbk.", ".kkkkkkkkkkkkkk.", "................", "................"}),
-      FromArt({"..kkkkkkkkk.....", "..kwwwwwwwkk....", "..kwwwwwwwkwk...", "..kwdddddwkkkk..",
-                  "..kwwwwwwwwwwk..", "..kwddddddddwk..", "..kwwwwwwwwwwk..", "..kwddddddddwk..",
-                  "..kwwwwwwwwwwk..", "..kwddddddddwk..", "..kwwwwwwwwwwk..", "..kwddddddddwk..",
-                  "..kwwwwwwwwwwk..", "..kwwwwwwwwwwk..", "..kkkkkkkkkkkk..", "................"}),
-      FromArt({"....kkkk........", "..kkllllkk......", ".kllwwllllk.....", ".klwwllllllk....",
-                  "kllwllllllllk...", "klllllllllllk...", "klllllllllllk...", "kllllllllllk....",
-                  ".kllllllllkk....", ".kkllllllkkdd...", "...kkkkkk.kddd..", "...........kddd.",
-                  "............kddd", ".............kdd", "..............k.", "................"}),
-      FromArt({"................", "....s.s.s.s.....", "...kkkkkkkkk....", "...kcccccccck...",
-                  "..skccccccccks..", "...kcccccccck...", "..skcccGccccks..", "...kccGGcccck...",
-                  "..skcGGGGGGGks..", "...kccGGcccck...", "..skcccGccccks..", "...kcccccccck...",
-                  "...kkkkkkkkkk...", "....s.s.s.s.....", "................", "................"}),
-      FromArt({"................", "....s.s.s.s.....", "...kkkkkkkkk....", "...kcccccccck...",
-                  "..skccccccccks..", "...kcccccccck...", "..skccccRcccks..", "...kcccccRRck...",
-                  "..skcRRRRRRRks..", "...kcccccRRck...", "..skccccRcccks..", "...kcccccccck...",
-                  "...kkkkkkkkkk...", "....s.s.s.s.....", "................", "................"}),
+      FromArt({
+          "..kkkkkkkkk.....",
+          "..kwwwwwwwkk....",
+          "..kwwwwwwwkwk...",
+          "..kwwwwwwwkkkk..",
+          "..kwwwwwwwwwwk..",
+          "..kwwwwwwwwwwk..",
+          "..kwwwwwwwwwwk..",
+          "..kwwwwwwwwwwk..",
+          "..kwwwwwwwwwwk..",
+          "..kwwwwwwwwwwk..",
+          "..kwwwwwwwwwwk..",
+          "..kwwwwwwwwwwk..",
+          "..kwwwwwwwwwwk..",
+          "..kwwwwwwwwwwk..",
+          "..kkkkkkkkkkkk..",
+          "................",
+      }),
+      FromArt({
+          "..........bbb...",
+          ".........b...b.b",
+          "..............bb",
+          ".............bbb",
+          ".kkkk...........",
+          "kyyyyk..........",
+          "kyyyyykkkkkkk...",
+          "kyyyyyyyyyyyk...",
+          "kyykkkkkkkkkkkk.",
+          "kyykoooooooooook",
+          "kykoooooooooook.",
+          "kykooooooooook..",
+          "kkoooooooooook..",
+          "kkkkkkkkkkkkk...",
+          "................",
+          "................",
+      }),
+      FromArt({
+          "kkkkkkkkkkkkkkk.",
+          "kbkwwwwwwwwwkbk.",
+          "kbkwwwwwwwwwkbk.",
+          "kbkwwwwwwwwwkbk.",
+          "kbkwwwwwwwwwkbk.",
+          "kbkwwwwwwwwwkbk.",
+          "kbbkkkkkkkkkbbk.",
+          "kbbbbbbbbbbbbbk.",
+          "kbbkkkkkkkkkbbk.",
+          "kbbkggkddddkbbk.",
+          "kbbkggkddddkbbk.",
+          "kbbkggkddddkbbk.",
+          "kbbkggkddddkbbk.",
+          ".kkkkkkkkkkkkkk.",
+          "................",
+          "................",
+      }),
+      FromArt({
+          "..kkkkkkkkk.....",
+          "..kwwwwwwwkk....",
+          "..kwwwwwwwkwk...",
+          "..kwdddddwkkkk..",
+          "..kwwwwwwwwwwk..",
+          "..kwddddddddwk..",
+          "..kwwwwwwwwwwk..",
+          "..kwddddddddwk..",
+          "..kwwwwwwwwwwk..",
+          "..kwddddddddwk..",
+          "..kwwwwwwwwwwk..",
+          "..kwddddddddwk..",
+          "..kwwwwwwwwwwk..",
+          "..kwwwwwwwwwwk..",
+          "..kkkkkkkkkkkk..",
+          "................",
+      }),
+      FromArt({
+          "....kkkk........",
+          "..kkllllkk......",
+          ".kllwwllllk.....",
+          ".klwwllllllk....",
+          "kllwllllllllk...",
+          "klllllllllllk...",
+          "klllllllllllk...",
+          "kllllllllllk....",
+          ".kllllllllkk....",
+          ".kkllllllkkdd...",
+          "...kkkkkk.kddd..",
+          "...........kddd.",
+          "............kddd",
+          ".............kdd",
+          "..............k.",
+          "................",
+      }),
+      FromArt({
+          "................",
+          "................",
+          ".........s.s.s..",
+          ".....H...s.s.s..",
+          "....HGHkkkkkkkkk",
+          "...HGGHkdddddddk",
+          "..HGGGHkccccccck",
+          ".HGGGGGGGGGcccck",
+          "HGGGGGGGGGGcccck",
+          ".HGGGGGGGGGcccck",
+          "..HGGGHkcccccgck",
+          "...HGGHkccccccck",
+          "....HGHkkkkkkkkk",
+          ".....H...s.s.s..",
+          ".........s.s.s..",
+          "................",
+      }),
+      FromArt({
+          "................",
+          "................",
+          ".........s.s.s..",
+          "...Q.....s.s.s..",
+          "..QRQ..kkkkkkkkk",
+          "..QRRQ.kdddddddk",
+          "QQQRRRQkccccccck",
+          "RRRRRRRkccccccck",
+          "RRRRRRRRccccccck",
+          "RRRRRRRkccccccck",
+          "QQQRRRQkcccccgck",
+          "..QRRQ.kccccccck",
+          "..QRQ..kkkkkkkkk",
+          "...Q.....s.s.s..",
+          ".........s.s.s..",
+          "................",
+      }),
   };
 }
 
 tk::TPicture ReadMenuPicture() {
-  return FromArt({".................", "......s.s.s.s....", ".....kkkkkkkkk...", ".....kccccccccck.",
-                  "....skccccccccks.", ".....kccccccccck.", "..G.skccccccccks.", ".GG..kccccccccck.",
-                  "GGGGGkccccccccks.", ".GG..kccccccccck.", "..G.skccccccccks.", ".....kccccccccck.",
-                  ".....kkkkkkkkkkk.", "......s.s.s.s....", ".................", ".................",
-                  "................."});
+  return FromArt({
+      ".................",
+      ".................",
+      "..........s.s.s..",
+      ".....H....s.s.s..",
+      "....HGH.kkkkkkkkk",
+      "...HGGH.kdddddddk",
+      "..HGGGHHkccccccck",
+      ".HGGGGGGGGGGcccck",
+      "HGGGGGGGGGGGcccck",
+      ".HGGGGGGGGGGcccck",
+      "..HGGGHHkcccccgck",
+      "...HGGH.kccccccck",
+      "....HGH.kkkkkkkkk",
+      ".....H....s.s.s..",
+      "..........s.s.s..",
+      ".................",
+      ".................",
+  });
 }
 
 tk::TPicture ProgramMenuPicture() {
-  return FromArt({".................", "......s.s.s.s....", ".....kkkkkkkkk...", ".....kccccccccck.",
-                  "....skccccccccks.", ".....kccccccccck.", "..R.skccccccccks.", "...RRkccccccccck.",
-                  "RRRRRkccccccccks.", "...RRkccccccccck.", "..R.skccccccccks.", ".....kccccccccck.",
-                  ".....kkkkkkkkkkk.", "......s.s.s.s....", ".................", ".................",
-                  "................."});
+  return FromArt({
+      ".................",
+      ".................",
+      "..........s.s.s..",
+      "....Q.....s.s.s..",
+      "...QRQ..kkkkkkkkk",
+      "...QRRQ.kdddddddk",
+      "QQQQRRRQkccccccck",
+      "RRRRRRRRkccccccck",
+      "RRRRRRRRRccccccck",
+      "RRRRRRRRkccccccck",
+      "QQQQRRRQkcccccgck",
+      "...QRRQ.kccccccck",
+      "...QRQ..kkkkkkkkk",
+      "....Q.....s.s.s..",
+      "..........s.s.s..",
+      ".................",
+      ".................",
+  });
 }

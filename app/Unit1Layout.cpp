@@ -161,10 +161,12 @@ void TForm1::BuildLayout() {
     if (row.action) b->SetAction(this->*row.action);
     this->*row.field = b;
   }
-  // The two lists stand at the right end, the chip list last.
+  // The two lists stand at the right end, the chip list last. Aligned, they would take the
+  // toolbar's whole height; the room left below them keeps their own 24 pixels.
   ComboBox1 = Make<TComboBox>("ComboBox1", ToolBar1);
   ComboBox1->Align = TAlign::alRight;
   ComboBox1->BorderSpacing.Right = 3;
+  ComboBox1->BorderSpacing.Bottom = 2;
   ComboBox1->SetBounds(488, 0, 119, 24);
   ComboBox1->Style = TComboBoxStyle::csDropDownList;
   ComboBox1->SetItems({"Auto", "AT89C1051", "AT89C1051U", "AT89C2051", "AT89C4051", "---", "24x00/01", "24x02",
@@ -173,6 +175,7 @@ void TForm1::BuildLayout() {
   ComboBox1->OnChange = [this](Component* s) { ComboBox1Change(s); };
   SerialBox = Make<TComboBox>("SerialBox", ToolBar1);
   SerialBox->Align = TAlign::alRight;
+  SerialBox->BorderSpacing.Bottom = 2;
   SerialBox->SetBounds(352, 0, 136, 24);
   SerialBox->Style = TComboBoxStyle::csDropDown;
 

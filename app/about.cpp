@@ -8,7 +8,7 @@ const char* const kAboutText =
     "Ver.: 2.0 Unix\n"
     "Programmer for devices AT89Cxx51 and 24Cxxx\n"
     "\n"
-    "Qorvel, hecho por el equipo de desarrollo de Qorvel.\n"
+    "Hecho por el equipo de desarrollo de Qorvel.\n"
     "\n"
     "Gracias a quienes construyeron los adaptadores,\n"
     "probaron cada chip y enviaron sus correcciones.\n";
@@ -31,4 +31,6 @@ TFormAbout::TFormAbout() : TForm("FormAbout") {
   OnCreate = [this](Component* s) { FormCreate(s); };
 }
 
-void TFormAbout::FormCreate(Component*) { Label1->SetCaption(kAboutText); }
+void TFormAbout::FormCreate(Component*) {
+  Label1->SetCaption(kAboutText);
+}

@@ -108,6 +108,17 @@ void RespondUntilClosed(GtkWidget* dialog, int response) {
       new State{dialog, response, 0});
 }
 
+GdkPixbuf* Snapshot(GtkWidget* widget) {
+  GdkPixmap* pixmap = gtk_widget_get_snapshot(widget, nullptr);
+  if (!pixmap) return nullptr;
+  int width = 0, height = 0;
+  gdk_drawable_get_size(pixmap, &width, &height);
+  GdkPixbuf* p = gdk_pixbuf_get_from_drawable(nullptr, pixmap, gdk_drawable_get_colormap(widget->window), 0, 0, 0, 0,
+                                              width, height);
+  g_object_unref(pixmap);
+  return p;
+}
+
 namespace {
 // Should a test leave a modal window unanswered, the watchdog closes it after 10 s (and every
 // 100 ms after that) and fails the test, so that no test hangs.

@@ -32,6 +32,10 @@ void SendClick(GtkWidget* widget, int x, int y);
 // over it (a file chooser takes the answer only once it has loaded its folder); at most 3 s.
 void RespondUntilClosed(GtkWidget* dialog, int response);
 
+// What a widget shows, rendered off screen whatever covers it on the display (a new reference),
+// or nullptr when it is not drawable.
+GdkPixbuf* Snapshot(GtkWidget* widget);
+
 class GtkProgram : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -157,18 +157,7 @@ TEST_F(MainWindowGtk, ScreenshotShowsTheGridWithAddressesAndErasedCells) {
   GdkColor face = area->style->bg[GTK_STATE_NORMAL], base = area->style->base[GTK_STATE_NORMAL];
   int faceRgb = ((face.red >> 8) << 16) | ((face.green >> 8) << 8) | (face.blue >> 8);
   int baseRgb = ((base.red >> 8) << 16) | ((base.green >> 8) << 8) | (base.blue >> 8);
-  // Snapshots render the widgets off screen, whatever other windows on the display cover them.
-  auto snapshot = [](GtkWidget* w) -> GdkPixbuf* {
-    GdkPixmap* pixmap = gtk_widget_get_snapshot(w, nullptr);
-    if (!pixmap) return nullptr;
-    int width = 0, height = 0;
-    gdk_drawable_get_size(pixmap, &width, &height);
-    GdkPixbuf* p =
-        gdk_pixbuf_get_from_drawable(nullptr, pixmap, gdk_drawable_get_colormap(w->window), 0, 0, 0, 0, width, height);
-    g_object_unref(pixmap);
-    return p;
-  };
-  auto grab = [&] { return snapshot(area); };
+  auto grab = [&] { return Snapshot(area); };
   auto rgb = [](GdkPixbuf* p, int x, int y) {
     const guchar* px = gdk_pixbuf_get_pixels(p) + y * gdk_pixbuf_get_rowstride(p) + x * gdk_pixbuf_get_n_channels(p);
     return (px[0] << 16) | (px[1] << 8) | px[2];
@@ -180,7 +169,7 @@ TEST_F(MainWindowGtk, ScreenshotShowsTheGridWithAddressesAndErasedCells) {
     if (p) g_object_unref(p);
     return drawn;
   }));
-  GdkPixbuf* shot = snapshot(window);
+  GdkPixbuf* shot = Snapshot(window);
   ASSERT_NE(shot, nullptr);
   EXPECT_TRUE(gdk_pixbuf_save(shot, "main_window.png", "png", nullptr, nullptr));
   g_object_unref(shot);

@@ -160,6 +160,10 @@ class ComboBoxPeer : public ControlPeer {
       entry_ = entry;
       Own(entry_);
     } else {
+      // The item's text keeps no padding above and below: the list's 24 pixels hold it whole.
+      GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(widget_));
+      for (GList* l = cells; l; l = l->next) g_object_set(l->data, "ypad", 0, nullptr);
+      g_list_free(cells);
       g_signal_connect(widget_, "changed", G_CALLBACK(+[](GtkComboBox* box, gpointer self) {
                          auto* p = static_cast<ComboBoxPeer*>(self);
                          if (p->mirroring_) return;
@@ -221,6 +225,8 @@ class StatusBarPeer : public ControlPeer {
       GtkWidget* label = gtk_label_new("");
       gtk_misc_set_alignment(GTK_MISC(label), 0, 0.5);
       gtk_misc_set_padding(GTK_MISC(label), 2, 0);
+      // The last panel shows a file name: one too long loses its start, so its own name stays.
+      if (i + 1 == As<TStatusBar>(c).Panels.size()) gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_START);
       gtk_container_add(GTK_CONTAINER(frame), label);
       gtk_fixed_put(GTK_FIXED(widget_), frame, 0, 0);
       gtk_widget_show_all(frame);
@@ -242,7 +248,8 @@ class StatusBarPeer : public ControlPeer {
     auto& bar = As<TStatusBar>(control_);
     int x = 0;
     for (size_t i = 0; i < frames_.size(); ++i) {
-      int width = bar.Panels[i].Width;
+      // The last panel reaches the bar's right edge.
+      int width = i + 1 == frames_.size() ? std::max(control_.Width - x, bar.Panels[i].Width) : bar.Panels[i].Width;
       gtk_fixed_move(GTK_FIXED(widget_), frames_[i], x, 0);
       gtk_widget_set_size_request(frames_[i], width, control_.Height);
       x += width;
@@ -262,6 +269,14 @@ class TabSheetPeer : public ControlPeer {
     tab_ = gtk_label_new("");
     Own(widget_);
     Own(tab_);
+    // The notebook gives the page what its tabs leave, which depends on the theme's tabs; the
+    // page's controls are laid out in that room.
+    g_signal_connect(widget_, "size-allocate", G_CALLBACK(+[](GtkWidget*, GtkAllocation* a, gpointer self) {
+                       Control& sheet = static_cast<TabSheetPeer*>(self)->control_;
+                       if (a->width > 1 && a->height > 1 && (a->width != sheet.Width || a->height != sheet.Height))
+                         sheet.SetBounds(sheet.Left, sheet.Top, a->width, a->height);
+                     }),
+                     this);
   }
   GtkFixed* ChildBox() const override { return GTK_FIXED(widget_); }
   GtkWidget* Tab() const { return tab_; }

@@ -23,6 +23,11 @@ class Gtk2WidgetSet : public WidgetSet {
     static bool started = false;
     if (started) return;
     gtk_init(argc_, argv_);
+    // The stored layouts were measured with a small font: every text fits its place at this size,
+    // whatever the desktop's default.
+    gtk_rc_parse_string(
+        "style \"qorvel-font\" { font_name = \"Sans 8\" }\n"
+        "widget \"*\" style \"qorvel-font\"\n");
     started = true;
   }
 

@@ -179,13 +179,15 @@ TEST_F(FillDialogGtk, HexFieldIsEditedWhereTheCaretAndSelectionAre) {
   });
 }
 
-// Whatever the rules leave, the three fields show one value, and the character field shows a
-// code without a printable character as one readable character, never as invalid UTF-8.
+// The character field shows the character of the value: a code from 128 on as its Latin-1
+// character, never as the invalid UTF-8 of its single byte; a control character as itself (GTK
+// draws a box holding its code), NUL and tab, which GTK would drop or leave blank, as pictures.
 TEST_F(FillDialogGtk, CharacterFieldShowsTheCharacterOfTheValue) {
   struct Case {
     const char* hex;
     const char* shown;
-  } cases[] = {{"41", "A"}, {"E9", "é"}, {"FF", "ÿ"}, {"07", "␇"}, {"00", "␀"}, {"7F", "␡"}, {"85", "\u0085"}};
+  } cases[] = {{"41", "A"},      {"E9", "é"},  {"FF", "ÿ"}, {"07", "\x07"}, {"7F", "\x7F"},
+               {"85", "\u0085"}, {"0A", "\n"}, {"00", "␀"}, {"09", "␉"}};
   WithFillDialog([&](GtkWidget* w) {
     GtkWidget* hex = W(*FormFill->LabeledEdit1);
     gtk_widget_grab_focus(hex);

@@ -356,20 +356,19 @@ class SpinEditPeer : public ControlPeer {
   }
 };
 
-// What the entry shows for a text of the component: the text itself when it is UTF-8 without
-// control characters; otherwise (a single byte such as a character code) each byte as its
-// Latin-1 character, a control character as its picture (U+2400 on, U+2421 for DEL), so that GTK
-// is never handed invalid UTF-8 and every code shows as one visible character.
+// What the entry shows for a text of the component. A UTF-8 text is shown as it is; one that is not
+// (such as the single byte of a character code from 128 on) byte by byte as Latin-1, so that GTK
+// is never handed invalid UTF-8. GTK draws a control character as a box holding its code and a
+// line feed as an arrow; NUL and tab, which it would drop or leave blank, show as their pictures.
 std::string Shown(const std::string& text) {
-  bool plain = g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);
-  for (unsigned char b : text)
-    if (b < 0x20 || b == 0x7F) plain = false;
-  if (plain) return text;
+  bool utf8 = g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr);  // false with a NUL
   std::string shown;
-  for (unsigned char b : text) {
-    gunichar ch = b < 0x20 ? 0x2400 + b : b == 0x7F ? 0x2421 : b;
-    char utf8[6];
-    shown.append(utf8, static_cast<size_t>(g_unichar_to_utf8(ch, utf8)));
+  for (const char *p = text.data(), *end = p + text.size(); p < end;) {
+    gunichar ch = utf8 ? g_utf8_get_char(p) : static_cast<unsigned char>(*p);
+    p = utf8 ? g_utf8_next_char(p) : p + 1;
+    if (ch == 0 || ch == '\t') ch += 0x2400;
+    char buffer[6];
+    shown.append(buffer, static_cast<size_t>(g_unichar_to_utf8(ch, buffer)));
   }
   return shown;
 }
@@ -406,13 +405,15 @@ class LabeledEditPeer : public ControlPeer {
                        std::string text = gtk_entry_get_text(GTK_ENTRY(e));
                        if (text == Shown(edit.Text())) return;
                        UserAction([&] { edit.UserSetText(text); });
-                       p->Update(Change::Text);  // the component may have refused
+                       if (edit.Text() != text) p->Update(Change::Text);  // the component refused it
                      }),
                      this);
   }
   void Attach(GtkFixed* parent, int dx, int dy) override {
     auto& edit = As<TLabeledEdit>(control_);
-    gtk_fixed_put(parent, label_, edit.LabelLeft + dx, edit.LabelTop + dy);
+    labelLeft_ = edit.LabelLeft;
+    labelTop_ = edit.LabelTop;
+    gtk_fixed_put(parent, label_, labelLeft_ + dx, labelTop_ + dy);
     ControlPeer::Attach(parent, dx, dy);
   }
 
@@ -446,7 +447,8 @@ class LabeledEditPeer : public ControlPeer {
       gtk_entry_set_text(entry, shown.c_str());
       gtk_editable_set_position(GTK_EDITABLE(entry), caret);
     }
-    assert(edit.LabelCaption == gtk_label_get_text(GTK_LABEL(label_)) && "the label is fixed once the peer exists");
+    assert(edit.LabelCaption == gtk_label_get_text(GTK_LABEL(label_)) && edit.LabelLeft == labelLeft_ &&
+           edit.LabelTop == labelTop_ && "the label is fixed once the peer exists");
   }
   void MirrorSensitive() override {
     ControlPeer::MirrorSensitive();
@@ -462,6 +464,7 @@ class LabeledEditPeer : public ControlPeer {
 
  private:
   GtkWidget* label_;
+  int labelLeft_ = 0, labelTop_ = 0;
   bool ownKey_ = false;  // the component is hearing a key of this field
 };
 

@@ -64,6 +64,12 @@ void Select(GtkWidget* entry, int start, int end) {
   gtk_editable_select_region(GTK_EDITABLE(entry), start, end);
   Flush();
 }
+
+// Types a text over the whole text of an entry that has the focus.
+void TypeOver(GtkWidget* window, GtkWidget* entry, const char* text) {
+  Select(entry, 0, -1);
+  TypeText(window, text);
+}
 }  // namespace
 
 TEST_F(FillDialogGtk, FillAndSearchModesHaveTheirHeightsAndGroups) {
@@ -165,9 +171,7 @@ TEST_F(FillDialogGtk, HexFieldIsEditedWhereTheCaretAndSelectionAre) {
     gtk_widget_grab_focus(hex);
     for (const Case& c : cases) {
       HoldDisplay hold;
-      Select(hex, 0, -1);
-      SendKey(w, GDK_BackSpace);
-      TypeText(w, c.before);
+      TypeOver(w, hex, c.before);
       ASSERT_STREQ(EntryText(hex), c.before) << c.how;
       c.place(hex);
       for (guint key : c.keys) SendKey(w, key);
@@ -193,8 +197,7 @@ TEST_F(FillDialogGtk, CharacterFieldShowsTheCharacterOfTheValue) {
     gtk_widget_grab_focus(hex);
     for (const Case& c : cases) {
       HoldDisplay hold;
-      Select(hex, 0, -1);
-      TypeText(w, c.hex);
+      TypeOver(w, hex, c.hex);
       EXPECT_STREQ(EntryText(W(*FormFill->LabeledEdit2)), c.shown) << c.hex;
       EXPECT_EQ(FormFill->LabeledEdit2->Text().size(), 1u) << "the field holds the single byte of the code";
     }

@@ -278,7 +278,7 @@ TEST_F(FillDialogGtk, EnterInAnyFieldAccepts) {
       gtk_widget_grab_focus(W(*field));
       SendKey(w, GDK_Return);
     });
-    EXPECT_EQ(FormFill->Execute("Buscar", TFormFill::kFillHeight, true), mrOk) << field->Name;
+    EXPECT_EQ(FormFill->Execute("Rellenar", TFormFill::kFillHeight, true), mrOk) << field->Name;
   }
   tk::gtk2::SetModalHook({});
 }

@@ -3,7 +3,6 @@
 #include "files/fill.h"
 #include "gtk/GtkDriver.h"
 // After GoogleTest, whose names X11's macros would take.
-#include <gdk/gdkx.h>
 
 using namespace tk;
 
@@ -32,25 +31,6 @@ int WithFillDialog(const std::function<void(GtkWidget* window)>& act) {
 const char* EntryText(GtkWidget* entry) {
   return gtk_entry_get_text(GTK_ENTRY(entry));
 }
-
-// The test processes that run side by side share one display, and with it the keyboard focus and
-// the primary selection: an entry gives up its selection when another program takes the primary
-// selection, and in an inactive window Tab does not leave a button (GTK has the button take the
-// focus again). While a test selects and types, the others wait.
-class HoldDisplay {
- public:
-  HoldDisplay() {
-    gdk_x11_display_grab(gdk_display_get_default());
-    gdk_display_sync(gdk_display_get_default());
-    Flush();
-  }
-  ~HoldDisplay() {
-    gdk_x11_display_ungrab(gdk_display_get_default());
-    gdk_display_flush(gdk_display_get_default());
-  }
-  HoldDisplay(const HoldDisplay&) = delete;
-  HoldDisplay& operator=(const HoldDisplay&) = delete;
-};
 
 // The dialog has the keyboard focus, as a user's window has it while the user types.
 void KeepActive(GtkWidget* window) {
@@ -121,7 +101,6 @@ TEST_F(FillDialogGtk, TypedKeyAndValueReachTheRulesAndEnterAccepts) {
     GtkWidget* character = W(*FormFill->LabeledEdit2);
     GtkWidget* hex = W(*FormFill->LabeledEdit1);
     GtkWidget* dec = W(*FormFill->SpinEdit3);
-    HoldDisplay hold;
     gtk_widget_grab_focus(character);
     SendKey(w, GDK_A);
     Flush();
@@ -170,7 +149,6 @@ TEST_F(FillDialogGtk, HexFieldIsEditedWhereTheCaretAndSelectionAre) {
     GtkWidget* hex = W(*FormFill->LabeledEdit1);
     gtk_widget_grab_focus(hex);
     for (const Case& c : cases) {
-      HoldDisplay hold;
       TypeOver(w, hex, c.before);
       ASSERT_STREQ(EntryText(hex), c.before) << c.how;
       c.place(hex);
@@ -196,7 +174,6 @@ TEST_F(FillDialogGtk, CharacterFieldShowsTheCharacterOfTheValue) {
     GtkWidget* hex = W(*FormFill->LabeledEdit1);
     gtk_widget_grab_focus(hex);
     for (const Case& c : cases) {
-      HoldDisplay hold;
       TypeOver(w, hex, c.hex);
       EXPECT_STREQ(EntryText(W(*FormFill->LabeledEdit2)), c.shown) << c.hex;
       EXPECT_EQ(FormFill->LabeledEdit2->Text().size(), 1u) << "the field holds the single byte of the code";
@@ -253,7 +230,6 @@ TEST_F(FillDialogGtk, TabFollowsTheStoredOrderAndEscapeCancels) {
   for (const Case& c : cases) {
     tk::gtk2::SetModalHook([&](GtkWidget* w) {
       for (size_t i = 0; i < c.order.size(); ++i) {
-        HoldDisplay hold;
         if (i > 0) {
           KeepActive(w);
           SendKey(w, GDK_Tab);

@@ -190,6 +190,43 @@ TEST_F(At89Commands, ABadCellStopsProgrammingWithThePortAtRest) {
       << "the bad byte is not put on the lines";
 }
 
+TEST_F(At89Commands, AnErrorRaisedMidwayStillLeavesTheAdapterAtRest) {
+  // Each command meets a fault in the middle of its sequence: its closing steps still run, then
+  // the error reaches the default error dialog.
+  const Lines idle = {"out 378 FF", "wait 5", "out 37A 00"};
+  const Lines endProgram = {"out 37A 02", "out 378 FF", "out 37A 00"};
+  struct Case {
+    const char* what;
+    size_t accesses;  // made before the fault
+    Lines closing;
+  } cases[] = {
+      {"read", 4 + 4 + 3 * 50, idle},           // the idle sequence, the read mode, 50 bytes
+      {"program", 7 + 6 * 20 + 2, endProgram},  // the write mode, 20 bytes, into the 21st
+      {"detection", 4 + 3 + 4 + 1, idle},       // into the maker byte's read
+  };
+  ChooseChip(3);
+  Fill(*form->StringGrid1, std::vector<uint8_t>(2048, 0x42));
+  Options(false, true, false, false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui->Clear();
+    const size_t from = Mark();
+    sim.FaultAfter(c.accesses);
+    if (c.what == std::string("read"))
+      Read();
+    else if (c.what == std::string("program"))
+      Program(mrYes);
+    else
+      ChooseChip(0);
+    EXPECT_EQ(ui->Errors(), Lines{"fallo simulado del puerto"});
+    EXPECT_EQ(sim.DataLines(), 0xFF);
+    EXPECT_EQ(sim.ControlLines(), 0x00);
+    const Lines timeline = sim.Timeline(from);
+    ASSERT_GE(timeline.size(), c.closing.size());
+    EXPECT_EQ(Lines(timeline.end() - static_cast<long>(c.closing.size()), timeline.end()), c.closing);
+  }
+}
+
 TEST_F(At89Commands, EepromItemsNeverTouchTheParallelPort) {
   ChooseChip(9);
   size_t from = Mark();

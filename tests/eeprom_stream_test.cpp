@@ -177,12 +177,12 @@ TEST_F(EepromStream, WhileAByteIsAwaitedTheWindowHandlesItsEventsUntilTheBound) 
     const auto end = std::chrono::steady_clock::now();
     ExpectToldAfterClosing("Error: Brivox dejó de responder en la dirección 0028");
     EXPECT_GE(end - start, std::chrono::milliseconds(serial::kStreamWaitMs));
+    // All through the transfer, the wait included, the window went no longer without its events.
     ASSERT_GE(eventTimes.size(), 40u + serial::kStreamWaitMs / 100);
-    // From the last byte on, that is all through the wait.
     auto longest = std::chrono::steady_clock::duration::zero();
-    for (size_t i = eventTimes.size() - serial::kStreamWaitMs / 100; i < eventTimes.size(); ++i)
-      longest = std::max(longest, eventTimes[i] - eventTimes[i - 1]);
+    for (size_t i = 1; i < eventTimes.size(); ++i) longest = std::max(longest, eventTimes[i] - eventTimes[i - 1]);
     EXPECT_LE(longest, std::chrono::milliseconds(100));
+    EXPECT_LE(end - eventTimes.back(), std::chrono::milliseconds(100)) << "up to the end of the wait";
     ExpectLockedWhileStreaming();
   }
 }

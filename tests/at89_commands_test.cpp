@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "support/At89Fixture.h"
@@ -197,12 +198,13 @@ TEST_F(At89Commands, AnErrorRaisedMidwayStillLeavesTheAdapterAtRest) {
   const Lines endProgram = {"out 37A 02", "out 378 FF", "out 37A 00"};
   struct Case {
     const char* what;
+    std::function<void()> command;
     size_t accesses;  // made before the fault
     Lines closing;
   } cases[] = {
-      {"read", 4 + 4 + 3 * 50, idle},           // the idle sequence, the read mode, 50 bytes
-      {"program", 7 + 6 * 20 + 2, endProgram},  // the write mode, 20 bytes, into the 21st
-      {"detection", 4 + 3 + 4 + 1, idle},       // into the maker byte's read
+      {"read", [this] { Read(); }, 4 + 4 + 3 * 50, idle},                   // idle, read mode, 50 bytes
+      {"program", [this] { Program(mrYes); }, 7 + 6 * 20 + 2, endProgram},  // write mode, 20 bytes, the 21st
+      {"detection", [this] { ChooseChip(0); }, 4 + 3 + 4 + 1, idle},        // into the maker byte's read
   };
   ChooseChip(3);
   Fill(*form->StringGrid1, std::vector<uint8_t>(2048, 0x42));
@@ -212,12 +214,7 @@ TEST_F(At89Commands, AnErrorRaisedMidwayStillLeavesTheAdapterAtRest) {
     ui->Clear();
     const size_t from = Mark();
     sim.FaultAfter(c.accesses);
-    if (c.what == std::string("read"))
-      Read();
-    else if (c.what == std::string("program"))
-      Program(mrYes);
-    else
-      ChooseChip(0);
+    c.command();
     EXPECT_EQ(ui->Errors(), Lines{"fallo simulado del puerto"});
     EXPECT_EQ(sim.DataLines(), 0xFF);
     EXPECT_EQ(sim.ControlLines(), 0x00);

@@ -83,7 +83,8 @@ class BrivoxEmulator {
   void Serve(const std::array<uint8_t, 3>& command);
   void HangUp();
   void WaitUntilReadable();
-  // Waits until the thread that made the emulator is held in its write of the command.
+  // Waits (a bounded while) until the thread that made the emulator is held in its write of the
+  // command; false when the emulator is stopped meanwhile.
   bool AwaitBlockedCommandWrite();
   void RefuseSettings(int error);
 
@@ -92,7 +93,7 @@ class BrivoxEmulator {
   int slave_ = -1;  // held open so the line stays up between the program's transfers
   int null_ = -1;   // takes the master's place when the line is hung up
   int wake_[2] = {-1, -1};
-  int owner_ = 0;  // the thread that made the emulator: the program's
+  int ownerSyscall_ = -1;  // what the thread that made the emulator (the program's) is doing
   std::thread thread_;
   // With pacing: when the line is next free (CLOCK_MONOTONIC, nanoseconds).
   long long lineFree_ = 0;

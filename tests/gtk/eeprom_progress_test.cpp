@@ -1,8 +1,5 @@
 // An EEPROM read on a real display: the progress bar stands over the status bar while the transfer
-// runs, moves, and is gone after it; the commands are insensitive meanwhile. A device that falls
-// silent leaves the window live, and is told of once the transfer is closed.
-#include <chrono>
-
+// runs, moves, and is gone after it; the commands are insensitive meanwhile.
 #include "gtk/GtkDriver.h"
 #include "support/EepromFixture.h"
 #include "toolkit/Convert.h"
@@ -129,6 +126,7 @@ TEST_F(EepromProgressGtk, ClosingTheWindowDuringTheTransferEndsItThenTheProgram)
   EXPECT_EQ(form->StringGrid1->Cell(16, 7), "FF") << "the transfer ended with the window";
 }
 
+// A device that falls silent leaves the window live, and is told of once the transfer is closed.
 TEST_F(EepromProgressGtk, WhileASilentDeviceIsAwaitedTheWindowRepaintsThenTheMessageComesAfterClosing) {
   FallSilentAfter40();
   GtkWidget* bar = W(*form->ProgressBar1);

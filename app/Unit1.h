@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "device/SerialLine.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Forms.h"
 #include "toolkit/Grid.h"
@@ -123,8 +124,8 @@ extern bool GridEnd;
 extern int32_t BufferSize;
 
 // The serial command routine (device/EepromTransfer.cpp): sends Cmd through the port that
-// SerialBox names; returns the open handle or -1.
-int SendCommand(uint8_t (&Cmd)[3]);
+// SerialBox names; returns the line, open unless opening the device failed.
+serial::Line SendCommand(uint8_t (&Cmd)[3]);
 
 // The address of the program's project page, first line of "Tutorial".
 extern const char* const kProjectPage;

@@ -71,11 +71,11 @@ void TForm1::Read_MicroExecute(Component* Sender) {
     return;
   }
   if (PortRefused()) return;
+  at89::AtRest rest(*ParallelPort);
   Ini_MicroExecute(Sender);
   at89::BeginRead(*ParallelPort);
   Ini_GridExecute(Sender, BufferSize / 16);
   for (int32_t i = 0; i < BufferSize; ++i) Ins_DataExecute(Sender, at89::ReadNextByte(*ParallelPort));
-  Ini_MicroExecute(Sender);
 }
 
 void TForm1::Write_MicroExecute(Component* Sender) {
@@ -94,19 +94,14 @@ void TForm1::Write_MicroExecute(Component* Sender) {
 
 void TForm1::ProgramFlash() {
   TPortIntf& port = *ParallelPort;
-  at89::BeginProgram(port);
-  Ini_PositionExecute(this);
   // A cell that is no byte ends the programming with its error, but not before the adapter is
   // at rest again.
-  try {
-    for (int32_t i = 0; i < BufferSize; ++i) {
-      uint8_t value = 0;
-      Read_DataExecute(this, value);
-      at89::ProgramByte(port, value);
-    }
-  } catch (...) {
-    at89::EndProgram(port);
-    throw;
+  at89::AtRest rest(port, at89::EndProgram);
+  at89::BeginProgram(port);
+  Ini_PositionExecute(this);
+  for (int32_t i = 0; i < BufferSize; ++i) {
+    uint8_t value = 0;
+    Read_DataExecute(this, value);
+    at89::ProgramByte(port, value);
   }
-  at89::EndProgram(port);
 }

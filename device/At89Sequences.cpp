@@ -81,6 +81,7 @@ void ClockPulse(TPortIntf& port) {
 }
 
 int32_t ReadSignature(TPortIntf& port) {
+  AtRest rest(port);
   Idle(port);
   Data(port, kModeSignature);
   Control(port, kRest);
@@ -95,7 +96,6 @@ int32_t ReadSignature(TPortIntf& port) {
   MilliSleep(5);
   ClockPulse(port);
   const uint8_t device = ReadData(port);
-  Idle(port);
   return maker * 256 + device;
 }
 
@@ -115,6 +115,7 @@ void LockBit(TPortIntf& port, uint8_t mode) {
     default:
       return;
   }
+  AtRest rest(port);
   Data(port, code);
   Control(port, kRest);
   ControlBit(port, kLatchBit, 1);
@@ -127,7 +128,6 @@ void LockBit(TPortIntf& port, uint8_t mode) {
   ControlBit(port, kPulseBit, 1);
   MilliSleep(150);
   ControlBit(port, kPulseBit, 0);
-  Idle(port);
 }
 
 void BeginRead(TPortIntf& port) {

@@ -31,6 +31,20 @@ void BeginProgram(TPortIntf& port);
 void ProgramByte(TPortIntf& port, uint8_t value);
 void EndProgram(TPortIntf& port);
 
+// Leaves the adapter at rest however a sequence ends, a raised error included: the sequence's
+// closing steps (the idle sequence unless another is given) run when the guard goes.
+class AtRest {
+ public:
+  explicit AtRest(TPortIntf& port, void (*closing)(TPortIntf&) = Idle) : port_(port), closing_(closing) {}
+  ~AtRest() { closing_(port_); }
+  AtRest(const AtRest&) = delete;
+  AtRest& operator=(const AtRest&) = delete;
+
+ private:
+  TPortIntf& port_;
+  void (*closing_)(TPortIntf&);
+};
+
 // The chip list item for a device byte: 1 to 4, or 0 for a device byte no item has.
 int ItemOfDevice(uint8_t device);
 

@@ -32,8 +32,13 @@ void TForm1::PageControl1Change(Component*) {
 
 void TForm1::SelectBufferDevice(const std::string& FileName, int32_t Index) {
   StatusBar1->SetPanelText(2, FileName);
+  // Back to choices however the restore ends: a flag left at 1 would make every later choice of
+  // the user a restore that neither stores the chip nor clears the buffer.
+  struct ChoicesAfterwards {
+    TComboBox* list;
+    ~ChoicesAfterwards() { list->Tag = 0; }
+  } choices{ComboBox1};
   ComboBox1->Tag = 1;
   ComboBox1->SetItemIndex(Index);
   ComboBox1Change(this);
-  ComboBox1->Tag = 0;
 }

@@ -1,5 +1,11 @@
 // 24Cxx EEPROM transfers through the serial programmer: the command and its answer, then the
 // whole chip streamed into the current buffer or out of it, one byte at a time.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <utility>
+#include <vector>
+
 #include "app/Unit1.h"
 #include "device/MilliSleep.h"
 #include "device/SerialLine.h"
@@ -16,30 +22,51 @@ constexpr uint8_t kDirectionWrite = 1;
 constexpr uint8_t kReady = 5;
 constexpr int kAnswerPolls = 36;
 constexpr int kFirstEepromItem = 6;
+// The longest the window goes without handling its events while a byte is awaited.
+constexpr int kEventSliceMs = 20;
+
+// Why a terminal refused the line settings, for the user.
+std::string Reason(int error) {
+  switch (error) {
+    case EIO:
+      return "error de entrada/salida";
+    case EINVAL:
+      return "el dispositivo no admite estos ajustes";
+    case EBUSY:
+      return "el dispositivo está ocupado";
+    case EACCES:
+    case EPERM:
+      return "permiso denegado";
+    case ENXIO:
+    case ENODEV:
+      return "el dispositivo no está disponible";
+    default:
+      return "error del sistema " + std::to_string(error);
+  }
+}
 
 // The streaming state and its closing: the bar is shown and every command that would change what
 // the transfer relies on (page, chip, cells, cursor, files, another transfer) is refused until the
-// transfer ends; however it ends, the port is closed, the bar hidden and the commands given back.
+// transfer ends; "Salir" is not, it ends the transfer as closing the window does. However the
+// transfer ends, the port is closed, the bar hidden and the commands given back.
 class Streaming {
  public:
-  Streaming(TForm1& form, int fd)
-      : form_(form),
-        fd_(fd),
-        menuEnabled_(form.MainMenu1->Enabled()),
-        toolsEnabled_(form.ToolBar1->Enabled()),
-        pagesEnabled_(form.PageControl1->Enabled()) {
-    form.MainMenu1->SetEnabled(false);
+  Streaming(TForm1& form, serial::Line line) : form_(form), line_(std::move(line)), receiver_(line_.Fd()) {
+    for (TMenuItem* menu : form.MainMenu1->Items()) {
+      if (menu != form.MenuItem1) {
+        Refuse(menu);
+        continue;
+      }
+      for (TMenuItem* item : menu->Items())
+        if (item != form.MenuItem10) Refuse(item);
+    }
+    toolsEnabled_ = form.ToolBar1->Enabled();
+    pagesEnabled_ = form.PageControl1->Enabled();
     form.ToolBar1->SetEnabled(false);      // its buttons and both lists
     form.PageControl1->SetEnabled(false);  // the tabs and the three grids
     form.ProgressBar1->SetVisible(true);
   }
-  ~Streaming() {
-    serial::CloseLine(fd_);
-    form_.ProgressBar1->SetVisible(false);
-    form_.PageControl1->SetEnabled(pagesEnabled_);
-    form_.ToolBar1->SetEnabled(toolsEnabled_);
-    form_.MainMenu1->SetEnabled(menuEnabled_);
-  }
+  ~Streaming() { Close(); }
   Streaming(const Streaming&) = delete;
   Streaming& operator=(const Streaming&) = delete;
 
@@ -51,101 +78,142 @@ class Streaming {
     return !Application->Terminated();
   }
 
-  // Awaits one byte into `byte`; tells the user and returns false when the device has stopped
-  // answering. `address` is the address of the byte the wait is for.
+  // Awaits one byte into `byte`, at most the stream's bound, while the window goes on handling its
+  // events. False when the transfer has to end: the device stopped answering or the line went
+  // (told once the transfer is closed), or the main window was closed. `address` is the address
+  // of the byte the wait is for.
   bool Await(uint8_t& byte, int address) {
-    switch (receiver_.WaitByte(byte, serial::StreamWaitLimitMs())) {
-      case serial::WaitResult::Byte:
-        return true;
-      case serial::WaitResult::Timeout:
-        Application->MessageBox("Error: Brivox dejó de responder en la dirección " + At(address));
+    if (receiver_.Take(byte)) return true;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(serial::StreamWaitLimitMs());
+    for (;;) {
+      const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      switch (receiver_.WaitByte(byte, static_cast<int>(std::clamp<long long>(left, 0, kEventSliceMs)))) {
+        case serial::WaitResult::Byte:
+          return true;
+        case serial::WaitResult::Failed:
+          failure_ = "Error: se perdió la conexión con Brivox en la dirección " + At(address);
+          return false;
+        case serial::WaitResult::Timeout:
+          break;
+      }
+      Application->ProcessMessages();
+      if (Application->Terminated()) return false;
+      if (left <= kEventSliceMs) {
+        failure_ = "Error: Brivox dejó de responder en la dirección " + At(address);
         return false;
-      case serial::WaitResult::Failed:
-        Application->MessageBox("Error: se perdió la conexión con Brivox en la dirección " + At(address));
-        return false;
+      }
     }
-    return false;
   }
 
-  int Fd() const { return fd_; }
+  int Fd() const { return line_.Fd(); }
+
+  // The closing state, then what ended the transfer early, if anything.
+  void End() {
+    Close();
+    if (!failure_.empty()) Application->MessageBox(std::exchange(failure_, {}));
+  }
 
  private:
   static std::string At(int address) { return IntToHex(static_cast<uint32_t>(address), 4); }
 
+  void Refuse(TMenuItem* item) {
+    if (!item->Enabled()) return;
+    item->SetEnabled(false);
+    refused_.push_back(item);
+  }
+
+  void Close() {
+    if (closed_) return;
+    closed_ = true;
+    line_.Close();
+    form_.ProgressBar1->SetVisible(false);
+    form_.PageControl1->SetEnabled(pagesEnabled_);
+    form_.ToolBar1->SetEnabled(toolsEnabled_);
+    for (TMenuItem* item : refused_) item->SetEnabled(true);
+  }
+
   TForm1& form_;
-  int fd_;
-  serial::Receiver receiver_{fd_};
-  bool menuEnabled_, toolsEnabled_, pagesEnabled_;
+  serial::Line line_;
+  serial::Receiver receiver_;
+  std::vector<TMenuItem*> refused_;
+  bool toolsEnabled_ = true, pagesEnabled_ = true;
+  bool closed_ = false;
+  std::string failure_;
 };
 
 // Sends the command for the chip selected and the direction: the open port once the device is
-// ready, or -1 (the port closed again, the user already told why).
-int StartTransfer(uint8_t (&Cmd)[3], uint8_t direction) {
+// ready, or none (closed again, the user already told why).
+serial::Line StartTransfer(uint8_t (&Cmd)[3], uint8_t direction) {
   Cmd[0] = kCommandCode;
   Cmd[1] = static_cast<uint8_t>(Form1->ComboBox1->ItemIndex() - kFirstEepromItem);
   Cmd[2] = direction;
-  int fd = SendCommand(Cmd);
-  if (Cmd[2] == kReady) return fd;
-  serial::CloseLine(fd);
-  return -1;
+  serial::Line line = SendCommand(Cmd);
+  if (Cmd[2] == kReady) return line;
+  return {};
 }
 
 }  // namespace
 
-int SendCommand(uint8_t (&Cmd)[3]) {
+serial::Line SendCommand(uint8_t (&Cmd)[3]) {
   const std::string path = Form1->SerialBox->Text();
-  int fd = serial::OpenLine(path);
-  if (fd < 0) {
+  serial::Line line = serial::OpenLine(path);
+  if (!line.IsOpen()) {
     Application->MessageBox("Error: No puedo abrir puerto " + path);
-    return -1;
+    return line;
   }
-  if (!serial::ApplyLineSettings(fd)) {
-    // An ordinary file, a directory's stand-in or /dev/null: nothing may be written into it.
+  // Nothing may be written into anything but a serial line that took the link's settings.
+  if (!serial::IsTerminal(line.Fd())) {
     Application->MessageBox("Error: " + path + " no es un puerto serie");
-    return fd;
+    return line;
   }
-  if (serial::WriteBytes(fd, Cmd, 3) == -1) {
+  if (int error = serial::ApplyLineSettings(line.Fd())) {
+    Application->MessageBox("Error: no se pudo configurar " + path + ": " + Reason(error));
+    return line;
+  }
+  if (serial::WriteBytes(line.Fd(), Cmd, 3) == -1) {
     Application->MessageBox("Error enviando");
-    return fd;
+    return line;
   }
   bool answered = false;
   for (int poll = 0; poll < kAnswerPolls && !answered; ++poll) {
     MilliSleep(1);
-    answered = serial::ReadBytes(fd, &Cmd[0], 1) == 1;
+    answered = serial::ReadBytes(line.Fd(), &Cmd[0], 1) == 1;
   }
   if (!answered) {
     Application->MessageBox("Brivox no encontrado");
-    return fd;
+    return line;
   }
   if (Cmd[0] == 0) {
     Application->MessageBox("Error: EEPROM no encontrada");
-    return fd;
+    return line;
   }
   Cmd[2] = kReady;
-  return fd;
+  return line;
 }
 
 void TForm1::ReadEeprom(Component* Sender) {
   int i = 0;
   uint8_t Cmd[3];
-  int fd = StartTransfer(Cmd, kDirectionRead);
-  if (fd < 0) return;
-  Streaming stream(*this, fd);
+  serial::Line line = StartTransfer(Cmd, kDirectionRead);
+  if (!line.IsOpen()) return;
+  Streaming stream(*this, std::move(line));
   Ini_GridExecute(Sender, BufferSize / 16);
   while (i < BufferSize) {
-    if (!stream.Await(Cmd[0], i)) return;
+    if (!stream.Await(Cmd[0], i)) break;
     ++i;
     Ins_DataExecute(Sender, Cmd[0]);
-    if (!stream.Moved(i)) return;
+    if (!stream.Moved(i)) break;
   }
+  stream.End();
 }
 
 void TForm1::WriteEeprom(Component* Sender) {
   int i = 0;
   uint8_t Cmd[3];
-  int fd = StartTransfer(Cmd, kDirectionWrite);
-  if (fd < 0) return;
-  Streaming stream(*this, fd);
+  serial::Line line = StartTransfer(Cmd, kDirectionWrite);
+  if (!line.IsOpen()) return;
+  Streaming stream(*this, std::move(line));
   Ini_PositionExecute(Sender);
   while (i < BufferSize) {
     ++i;
@@ -153,7 +221,8 @@ void TForm1::WriteEeprom(Component* Sender) {
     Read_DataExecute(Sender, data);
     serial::WriteBytes(stream.Fd(), &data, 1);
     // The acknowledgement's value means nothing.
-    if (!stream.Await(Cmd[0], i - 1)) return;
-    if (!stream.Moved(i)) return;
+    if (!stream.Await(Cmd[0], i - 1)) break;
+    if (!stream.Moved(i)) break;
   }
+  stream.End();
 }

@@ -29,30 +29,38 @@ void SetStreamWaitLimitMs(int ms) {
   waitLimitMs = ms > 0 ? ms : kStreamWaitMs;
 }
 
-int OpenLine(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return -1;
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
+Line OpenLine(const std::string& path) {
+  Line line(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+  if (!line.IsOpen()) return line;
+  int flags = ::fcntl(line.Fd(), F_GETFL);
+  if (flags < 0 || ::fcntl(line.Fd(), F_SETFL, flags & ~O_NONBLOCK) < 0) return Line();
+  return line;
 }
 
-bool ApplyLineSettings(int fd) {
+void Line::Close() {
+  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+}
+
+bool IsTerminal(int fd) {
+  // isatty asks the terminal for its settings; a terminal that fails to answer (hung up, a
+  // driver's error) is still a terminal.
+  return ::isatty(fd) == 1 || errno != ENOTTY;
+}
+
+int ApplyLineSettings(int fd) {
   termios t;
-  if (::tcgetattr(fd, &t) != 0) return false;
+  if (::tcgetattr(fd, &t) != 0) return errno;
   t.c_iflag = 0;
   t.c_oflag = 0;
   t.c_lflag = 0;
   // Assigning the control flags clears parity, two stop bits, CRTSCTS and HUPCL.
   t.c_cflag = CS8 | CREAD | CLOCAL;
-  if (::cfsetispeed(&t, B9600) != 0 || ::cfsetospeed(&t, B9600) != 0) return false;
+  if (::cfsetispeed(&t, B9600) != 0 || ::cfsetospeed(&t, B9600) != 0) return errno;
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
-  if (::tcflush(fd, TCIOFLUSH) != 0) return false;
-  return ::tcsetattr(fd, TCSANOW, &t) == 0;
+  if (::tcflush(fd, TCIOFLUSH) != 0) return errno;
+  if (::tcsetattr(fd, TCSANOW, &t) != 0) return errno;
+  return 0;
 }
 
 long WriteBytes(int fd, const uint8_t* data, size_t count) {
@@ -100,10 +108,6 @@ WaitResult Receiver::WaitByte(uint8_t& byte, int limitMs) {
   }
   byte = block_[next_++];
   return WaitResult::Byte;
-}
-
-void CloseLine(int fd) {
-  if (fd >= 0) ::close(fd);
 }
 
 }  // namespace serial

@@ -13,11 +13,13 @@ TPortIntf::TPortIntf(PortIO& io) : io_(io) {
   if (io_.Permit(BaseAddress, 3, true) == 0) AccessStatus = 0;
 }
 
-TPortIntf::~TPortIntf() { io_.Permit(BaseAddress, 3, false); }
+TPortIntf::~TPortIntf() {
+  io_.Permit(BaseAddress, 3, false);
+}
 
 uint8_t TPortIntf::ReadRegister() {
-  // Nothing may touch the port without access; an unconnected port reads as all ones.
-  if (AccessStatus == -1) return 0xFF;
+  // Nothing may touch a port without access; an unconnected port reads as all ones.
+  if (!RegisterGranted()) return 0xFF;
   if (RegOffset == 0) {
     uint8_t control = io_.In(BaseAddress + kControl);
     io_.Out(BaseAddress + kControl, control | kInputDirection);
@@ -26,7 +28,7 @@ uint8_t TPortIntf::ReadRegister() {
 }
 
 void TPortIntf::WriteRegister(uint8_t NewValue) {
-  if (AccessStatus == -1) return;
+  if (!RegisterGranted()) return;
   if (RegOffset == 0) {
     uint8_t control = io_.In(BaseAddress + kControl);
     io_.Out(BaseAddress + kControl, control & static_cast<uint8_t>(~kInputDirection));
@@ -34,10 +36,12 @@ void TPortIntf::WriteRegister(uint8_t NewValue) {
   io_.Out(BaseAddress + RegOffset, NewValue);
 }
 
-uint8_t TPortIntf::GetBit() { return (ReadRegister() >> BitIndex) & 1; }
+uint8_t TPortIntf::GetBit() {
+  return (ReadRegister() >> BitIndex) & 1;
+}
 
 void TPortIntf::SetBit(uint8_t NewValue) {
-  if (AccessStatus == -1) return;
+  if (!RegisterGranted()) return;
   uint8_t value = io_.In(BaseAddress + RegOffset);
   if (((value >> BitIndex) & 1) == NewValue) return;
   WriteRegister(static_cast<uint8_t>(value ^ (1u << BitIndex)));

@@ -18,6 +18,7 @@ class TPortIntf {
   int32_t BitIndex = 0;
   int32_t AccessStatus = -1;  // 0 granted, -1 not
 
+  // Register access at RegOffset; only with access, and only at the three registers.
   uint8_t ReadRegister();
   void WriteRegister(uint8_t NewValue);
   uint8_t GetBit();
@@ -28,6 +29,7 @@ class TPortIntf {
   void SetBase(uint16_t NewBase);
 
  private:
+  bool RegisterGranted() const { return AccessStatus == 0 && RegOffset < 3; }
   bool Granted(uint16_t address) const {
     return AccessStatus == 0 && address >= BaseAddress && address < BaseAddress + 3;
   }

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 
 #include "support/At89Fixture.h"
@@ -188,6 +189,39 @@ TEST_F(At89Commands, ABadCellStopsProgrammingWithThePortAtRest) {
   const Lines timeline = sim.Timeline();
   EXPECT_EQ(Lines(timeline.end() - 4, timeline.end()), (Lines{"out 37A 03", "out 37A 02", "out 378 FF", "out 37A 00"}))
       << "the bad byte is not put on the lines";
+}
+
+TEST_F(At89Commands, AnErrorRaisedMidwayStillLeavesTheAdapterAtRest) {
+  // Each command meets a fault in the middle of its sequence: its closing steps still run, then
+  // the error reaches the default error dialog.
+  const Lines idle = {"out 378 FF", "wait 5", "out 37A 00"};
+  const Lines endProgram = {"out 37A 02", "out 378 FF", "out 37A 00"};
+  struct Case {
+    const char* what;
+    std::function<void()> command;
+    size_t accesses;  // made before the fault
+    Lines closing;
+  } cases[] = {
+      {"read", [this] { Read(); }, 4 + 4 + 3 * 50, idle},                   // idle, read mode, 50 bytes
+      {"program", [this] { Program(mrYes); }, 7 + 6 * 20 + 2, endProgram},  // write mode, 20 bytes, the 21st
+      {"detection", [this] { ChooseChip(0); }, 4 + 3 + 4 + 1, idle},        // into the maker byte's read
+  };
+  ChooseChip(3);
+  Fill(*form->StringGrid1, std::vector<uint8_t>(2048, 0x42));
+  Options(false, true, false, false);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ui->Clear();
+    const size_t from = Mark();
+    sim.FaultAfter(c.accesses);
+    c.command();
+    EXPECT_EQ(ui->Errors(), Lines{"fallo simulado del puerto"});
+    EXPECT_EQ(sim.DataLines(), 0xFF);
+    EXPECT_EQ(sim.ControlLines(), 0x00);
+    const Lines timeline = sim.Timeline(from);
+    ASSERT_GE(timeline.size(), c.closing.size());
+    EXPECT_EQ(Lines(timeline.end() - static_cast<long>(c.closing.size()), timeline.end()), c.closing);
+  }
 }
 
 TEST_F(At89Commands, EepromItemsNeverTouchTheParallelPort) {

@@ -1,6 +1,7 @@
 // The chip list: sizes, the options, and each buffer's chip across page switches.
 #include <gtest/gtest.h>
 
+#include "support/At89Fixture.h"
 #include "support/ProgramFixture.h"
 
 using namespace tk;
@@ -12,10 +13,9 @@ TEST_F(ChipSelection, EachItemSetsItsSizeRowsAndOptions) {
     int index;
     int size;
     bool options;
-  } cases[] = {{1, 1024, true},  {2, 1024, true},  {3, 2048, true},   {4, 4096, true},
-               {6, 128, false},  {7, 256, false},  {8, 512, false},   {9, 1024, false},
-               {10, 2048, false}, {11, 4096, false}, {12, 8192, false}, {13, 16384, false},
-               {14, 32768, false}, {15, 65536, false}};
+  } cases[] = {{1, 1024, true},   {2, 1024, true},    {3, 2048, true},    {4, 4096, true},   {6, 128, false},
+               {7, 256, false},   {8, 512, false},    {9, 1024, false},   {10, 2048, false}, {11, 4096, false},
+               {12, 8192, false}, {13, 16384, false}, {14, 32768, false}, {15, 65536, false}};
   for (const Case& c : cases) {
     Fill(*form->StringGrid1, {0x12});
     form->StringGrid1->Hint = "f.bin";
@@ -93,4 +93,24 @@ TEST_F(ChipSelection, ProgramChangesRaiseNoChangeEvent) {
   EXPECT_EQ(changes, 0);
   form->ComboBox1->UserSelect(7);
   EXPECT_EQ(changes, 1);
+}
+
+class ChipSelectionOverAdapter : public At89Fixture {};
+
+TEST_F(ChipSelectionOverAdapter, ARestoreThatRaisesStillGivesTheListBackToChoices) {
+  // A buffer with no chip yet: its restore runs the detection, which meets a fault, at both
+  // events of the page switch.
+  form->StringGrid2->Tag = 0;
+  sim.FaultAfter(10, true);
+  form->PageControl1->UserSelectPage(1);
+  sim.NoFault();
+  EXPECT_EQ(ui->Errors(), std::vector<std::string>(2, "fallo simulado del puerto"));
+  EXPECT_EQ(form->ComboBox1->Tag, 0);
+  EXPECT_EQ(sim.ControlLines(), 0x00);
+  // The next choice is a choice again: stored in the buffer, which is cleared.
+  Fill(*form->StringGrid2, {0x12});
+  ChooseChip(10);
+  EXPECT_EQ(form->StringGrid2->Tag, 10);
+  EXPECT_EQ(form->StringGrid2->RowCount(), 128);
+  EXPECT_EQ(form->StringGrid2->Cell(1, 0), "FF");
 }

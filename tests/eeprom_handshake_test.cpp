@@ -1,9 +1,11 @@
 // Opening the serial port, its settings, the command and the device's answer.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -90,6 +92,42 @@ TEST_F(EepromHandshake, APathThatIsNoSerialDeviceGetsNothingWritten) {
   std::remove(file.c_str());
 }
 
+TEST_F(EepromHandshake, ATerminalThatRefusesItsSettingsIsToldWhyAndGetsNothingWritten) {
+  struct Case {
+    int error;
+    std::string reason;
+  } cases[] = {{EIO, "error de entrada/salida"},
+               {EINVAL, "el dispositivo no admite estos ajustes"},
+               {EBUSY, "el dispositivo está ocupado"},
+               {ENOMEM, "error del sistema " + std::to_string(ENOMEM)}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    BrivoxBehaviour refusing = ReleasedAnswer();
+    refusing.RefuseSettings = c.error;
+    emu.SetBehaviour(refusing);
+    ExpectBothEndWith("Error: no se pudo configurar " + emu.Path() + ": " + c.reason);
+    EXPECT_TRUE(clock.Waits.empty()) << "no answer is awaited";
+  }
+  EXPECT_TRUE(emu.Commands().empty());
+}
+
+TEST_F(EepromHandshake, ACommandThatCannotBeSentIsReported) {
+  // The device is unplugged while the command goes out: the write fails.
+  BrivoxBehaviour unplugged;
+  unplugged.UnplugDuringCommand = true;
+  for (bool write : {false, true}) {
+    SCOPED_TRACE(write ? "write" : "read");
+    auto other = Another(unplugged);
+    ui->Clear();
+    Transfer(write);
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error enviando"});
+    EXPECT_TRUE(other->AwaitHangUp());
+    EXPECT_TRUE(clock.Waits.empty()) << "no answer is awaited";
+    EXPECT_TRUE(frames.empty());
+    ExpectBufferUntouched();
+  }
+}
+
 TEST_F(EepromHandshake, ASilentDeviceIsReportedAfterThirtySixPollsOfOneMillisecond) {
   BrivoxBehaviour silent;
   silent.Answer = std::nullopt;
@@ -149,7 +187,11 @@ TEST_F(EepromHandshake, BytesWaitingBeforeTheCommandAreDiscarded) {
 }
 
 TEST_F(EepromHandshake, TheLineIsSetUpForTheLinkBeforeTheCommand) {
+  int descriptorFlags = -1;
+  duringTransfer = [&](int) { descriptorFlags = fcntl(emu.ProgramDescriptor(), F_GETFD); };
   Read();
+  ASSERT_NE(descriptorFlags, -1);
+  EXPECT_TRUE(descriptorFlags & FD_CLOEXEC) << "a program started meanwhile would inherit the port";
   auto seen = emu.SettingsAtCommand();
   ASSERT_TRUE(seen);
   EXPECT_EQ(cfgetispeed(&*seen), static_cast<speed_t>(B9600));

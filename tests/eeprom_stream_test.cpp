@@ -8,18 +8,28 @@ using namespace tk;
 
 class EepromStream : public EepromFixture {
  protected:
-  // Every frame of the transfer showed the bar with the commands refused.
+  // Every frame of the transfer showed the bar with the commands refused but "Salir".
   void ExpectLockedWhileStreaming() {
     ASSERT_FALSE(frames.empty());
     for (const Frame& f : frames) {
       ASSERT_TRUE(f.BarVisible);
-      ASSERT_FALSE(f.MenuEnabled);
+      ASSERT_FALSE(f.MenuCommands);
+      ASSERT_TRUE(f.Exit);
       ASSERT_FALSE(f.ToolsEnabled);
       ASSERT_FALSE(f.PagesEnabled);
     }
-    EXPECT_TRUE(form->MainMenu1->Enabled());
+    EXPECT_TRUE(MenuCommands());
     EXPECT_TRUE(form->ToolBar1->Enabled());
     EXPECT_TRUE(form->PageControl1->Enabled());
+  }
+  // The one message of the transfer came once it was closed: the port closed, the bar hidden,
+  // the commands given back.
+  void ExpectToldAfterClosing(const std::string& message) {
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].Text, message);
+    EXPECT_FALSE(told[0].PortOpen);
+    EXPECT_FALSE(told[0].BarVisible);
+    EXPECT_TRUE(told[0].CommandsUsable);
   }
   // The buffer's bytes from address 0, as many as given; the rest of it erased.
   void ExpectBuffer(const std::vector<uint8_t>& start) {
@@ -113,7 +123,7 @@ TEST_F(EepromStream, ADeviceThatFallsSilentEndsTheTransferAtTheAddressAwaited) {
   // A read waits for the byte at 0x28, a write for the acknowledgement of the byte it sent there.
   emu.SetBehaviour(StopAfter(40));
   Read();
-  EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error: Brivox dejó de responder en la dirección 0028"});
+  ExpectToldAfterClosing("Error: Brivox dejó de responder en la dirección 0028");
   ExpectBuffer(ChipBytes(40));
   EXPECT_EQ(frames.size(), 40u);
   ExpectLockedWhileStreaming();
@@ -122,9 +132,10 @@ TEST_F(EepromStream, ADeviceThatFallsSilentEndsTheTransferAtTheAddressAwaited) {
   Fill(*form->StringGrid1, Counting(128, 9));
   ui->Clear();
   Write();
-  EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error: Brivox dejó de responder en la dirección 0028"});
+  ExpectToldAfterClosing("Error: Brivox dejó de responder en la dirección 0028");
   EXPECT_EQ(writing->Written(), Counting(40, 9));
-  EXPECT_EQ(frames.size(), 40u);
+  ASSERT_EQ(frames.size(), 41u) << "the 41st byte was sent, its acknowledgement awaited";
+  EXPECT_EQ(frames.back().Position, 100 * 40 / 128);
   ExpectLockedWhileStreaming();
 }
 
@@ -134,7 +145,7 @@ TEST_F(EepromStream, AHangUpEndsTheTransferAtOnce) {
   emu.SetBehaviour(StopAfter(40, true));
   Fill(*form->StringGrid1, Counting(128, 5));
   Write();
-  EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error: se perdió la conexión con Brivox en la dirección 0028"});
+  ExpectToldAfterClosing("Error: se perdió la conexión con Brivox en la dirección 0028");
   EXPECT_EQ(emu.Written(), Counting(40, 5));
   ExpectLockedWhileStreaming();
   EXPECT_TRUE(emu.AwaitHangUp());
@@ -142,15 +153,80 @@ TEST_F(EepromStream, AHangUpEndsTheTransferAtOnce) {
   auto reading = Another(StopAfter(40, true));
   ui->Clear();
   Read();
-  ASSERT_EQ(ui->Messages().size(), 1u);
+  ASSERT_EQ(told.size(), 1u);
   const std::string lost = "Error: se perdió la conexión con Brivox en la dirección ";
-  ASSERT_EQ(ui->Messages()[0].substr(0, lost.size()), lost);
+  ASSERT_EQ(told[0].Text.substr(0, lost.size()), lost);
+  ExpectToldAfterClosing(told[0].Text);
   // The bytes that reached the program before the line went are kept.
-  const int address = std::stoi(ui->Messages()[0].substr(lost.size()), nullptr, 16);
+  const int address = std::stoi(told[0].Text.substr(lost.size()), nullptr, 16);
   EXPECT_LE(address, 40);
   auto chip = reading->Memory();
   ExpectBuffer({chip.begin(), chip.begin() + address});
   ExpectLockedWhileStreaming();
+}
+
+TEST_F(EepromStream, WhileAByteIsAwaitedTheWindowHandlesItsEventsUntilTheBound) {
+  // The bound as the program has it; the window's events are handled many times a second meanwhile.
+  serial::SetStreamWaitLimitMs(serial::kStreamWaitMs);
+  for (bool write : {false, true}) {
+    SCOPED_TRACE(write ? "write" : "read");
+    auto other = Another(StopAfter(40));
+    ui->Clear();
+    const auto start = std::chrono::steady_clock::now();
+    Transfer(write);
+    const auto end = std::chrono::steady_clock::now();
+    ExpectToldAfterClosing("Error: Brivox dejó de responder en la dirección 0028");
+    EXPECT_GE(end - start, std::chrono::milliseconds(serial::kStreamWaitMs));
+    // All through the transfer, the wait included, the window went no longer without its events.
+    ASSERT_GE(eventTimes.size(), 40u + serial::kStreamWaitMs / 100);
+    auto longest = std::chrono::steady_clock::duration::zero();
+    for (size_t i = 1; i < eventTimes.size(); ++i) longest = std::max(longest, eventTimes[i] - eventTimes[i - 1]);
+    EXPECT_LE(longest, std::chrono::milliseconds(100));
+    EXPECT_LE(end - eventTimes.back(), std::chrono::milliseconds(100)) << "up to the end of the wait";
+    ExpectLockedWhileStreaming();
+  }
+}
+
+TEST_F(EepromStream, ClosingTheWindowOrSalirDuringAStalledWaitEndsTheTransferAndTheProgramAtOnce) {
+  // A bound far beyond what the test waits: only the close can end these transfers.
+  serial::SetStreamWaitLimitMs(5000);
+  struct Case {
+    const char* what;
+    bool write, exit;
+  } cases[] = {{"read, window closed", false, false},
+               {"write, window closed", true, false},
+               {"read, Salir", false, true},
+               {"write, Salir", true, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto other = Another(StopAfter(40));
+    Fill(*form->StringGrid1, Counting(128, 4));
+    std::chrono::steady_clock::time_point asked{};
+    duringTransfer = [&](int frame) {
+      // The third call on the last frame is made while the silent device is awaited.
+      if (frame < 40 || callsOnFrame != 3 || asked != std::chrono::steady_clock::time_point{}) return;
+      asked = std::chrono::steady_clock::now();
+      if (c.exit)
+        form->MenuItem10->UserClick();
+      else
+        form->Close();
+    };
+    Transfer(c.write);
+    const auto ended = std::chrono::steady_clock::now();
+    ASSERT_NE(asked, std::chrono::steady_clock::time_point{});
+    EXPECT_LT(ended - asked, std::chrono::milliseconds(500));
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_TRUE(Quiet()) << "the user who closed the window is told nothing";
+    EXPECT_FALSE(other->HeldOpen());
+    if (c.write) {
+      EXPECT_EQ(other->Written(), Counting(40, 4));
+    } else {
+      auto chip = other->Memory();
+      ExpectBuffer({chip.begin(), chip.begin() + 40});
+    }
+    duringTransfer = nullptr;
+    Restart();
+  }
 }
 
 TEST_F(EepromStream, CommandsThatWouldChangeWhatTheTransferReliesOnAreRefused) {

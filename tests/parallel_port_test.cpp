@@ -119,3 +119,25 @@ TEST(ParallelPort, SetBaseMovesTheAccess) {
   EXPECT_EQ(port.BaseAddress, 0x278);
   EXPECT_EQ(port.AccessStatus, -1);
 }
+
+TEST(ParallelPort, RegisterAccessOnlyAtTheThreeGrantedPorts) {
+  RecordingPortIO io;
+  TPortIntf port(io);
+  io.Registers[2] = 0x21;
+  io.Log.clear();
+  for (uint16_t offset : {uint16_t{3}, uint16_t{4}, uint16_t{0x80}, uint16_t{0xFFFF}}) {
+    SCOPED_TRACE(offset);
+    port.RegOffset = offset;
+    port.BitIndex = 1;
+    port.WriteRegister(0x12);
+    EXPECT_EQ(port.ReadRegister(), 0xFF);
+    EXPECT_EQ(port.GetBit(), 1);
+    port.SetBit(0);
+    port.SetBit(1);
+  }
+  EXPECT_TRUE(io.Log.empty());
+  EXPECT_EQ(io.Registers[2], 0x21) << "the data direction was left alone";
+  port.RegOffset = 1;
+  EXPECT_EQ(port.ReadRegister(), 0x00);
+  EXPECT_EQ(io.Log, (std::vector<PortAccess>{InAt(0x379, 0x00)}));
+}

@@ -51,8 +51,16 @@ class EepromProgressGtk : public GtkProgram {
   }
   void TearDown() override {
     SetClock(nullptr);
+    serial::SetStreamWaitLimitMs(0);
     GtkProgram::TearDown();
   }
+  // The device moves 40 bytes, then falls silent.
+  void FallSilentAfter40() {
+    BrivoxBehaviour b = Behaviour();
+    b.StopAfter = 40;
+    emu.SetBehaviour(b);
+  }
+  static constexpr double kFractionAt40 = 31 / 100.0;                           // 100 × 40 / 128
   void Read() { gtk_menu_item_activate(GTK_MENU_ITEM(W(*form->MenuItem30))); }  // "Leer"
 
   BrivoxEmulator emu{Behaviour()};
@@ -116,4 +124,88 @@ TEST_F(EepromProgressGtk, ClosingTheWindowDuringTheTransferEndsItThenTheProgram)
   EXPECT_EQ(OpenDescriptors(), descriptors) << "the port was left open";
   EXPECT_EQ(form->StringGrid1->Cell(1, 0), "59") << "the first bytes came before the window closed";
   EXPECT_EQ(form->StringGrid1->Cell(16, 7), "FF") << "the transfer ended with the window";
+}
+
+// A device that falls silent leaves the window live, and is told of once the transfer is closed.
+TEST_F(EepromProgressGtk, WhileASilentDeviceIsAwaitedTheWindowRepaintsThenTheMessageComesAfterClosing) {
+  FallSilentAfter40();
+  GtkWidget* bar = W(*form->ProgressBar1);
+  int exposes = 0;
+  g_signal_connect(bar, "expose-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer n) -> gboolean {
+                     ++*static_cast<int*>(n);
+                     return FALSE;
+                   }),
+                   &exposes);
+  using Clock = std::chrono::steady_clock;
+  std::vector<Clock::time_point> stalled;  // the probes while the bar stood at the last byte
+  int exposesBeforeMessage = -1;
+  bool portOpen = true, barShown = true, toolsSensitive = false, pagesSensitive = false;
+  std::string message;
+  tk::gtk2::SetModalHook([&](GtkWidget* d) {
+    gchar* text = nullptr;
+    g_object_get(d, "text", &text, nullptr);
+    message = text ? text : "";
+    g_free(text);
+    exposesBeforeMessage = exposes;
+    portOpen = emu.HeldOpen();
+    barShown = GTK_WIDGET_VISIBLE(bar);
+    toolsSensitive = GTK_WIDGET_IS_SENSITIVE(W(*form->ToolButton9));
+    pagesSensitive = GTK_WIDGET_IS_SENSITIVE(W(*form->PageControl1));
+    gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+  });
+  int exposesAtStall = -1;
+  {
+    Probe probe([&] {
+      if (gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar)) < kFractionAt40 - 0.001) return;
+      if (stalled.empty()) {
+        exposesAtStall = exposes;
+        gtk_widget_queue_draw(bar);
+      }
+      stalled.push_back(Clock::now());
+    });
+    Read();
+  }
+  EXPECT_EQ(message, "Error: Brivox dejó de responder en la dirección 0028");
+  EXPECT_FALSE(portOpen) << "the port is closed before the message";
+  EXPECT_FALSE(barShown);
+  EXPECT_TRUE(toolsSensitive);
+  EXPECT_TRUE(pagesSensitive);
+  // The bound is one second; the window's own timeouts and its drawing went on all through it.
+  ASSERT_GE(stalled.size(), 10u);
+  auto longest = Clock::duration::zero();
+  for (size_t i = 1; i < stalled.size(); ++i) longest = std::max(longest, stalled[i] - stalled[i - 1]);
+  EXPECT_LE(longest, std::chrono::milliseconds(150));
+  EXPECT_GE(stalled.back() - stalled.front(), std::chrono::milliseconds(800));
+  EXPECT_GT(exposesBeforeMessage, exposesAtStall) << "the bar was drawn again while the byte was awaited";
+  EXPECT_FALSE(Application->Terminated());
+}
+
+TEST_F(EepromProgressGtk, ClosingTheWindowWhileASilentDeviceIsAwaitedEndsTheProgramAtOnce) {
+  FallSilentAfter40();
+  serial::SetStreamWaitLimitMs(5000);
+  GtkWidget* bar = W(*form->ProgressBar1);
+  bool dialogShown = false;
+  tk::gtk2::SetModalHook([&](GtkWidget* d) {
+    dialogShown = true;
+    gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+  });
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point asked{};
+  int stalledProbes = 0;
+  {
+    Probe probe([&] {
+      if (gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar)) < kFractionAt40 - 0.001) return;
+      if (++stalledProbes != 3) return;
+      asked = Clock::now();
+      SendDelete(W(*form));
+    });
+    Read();
+  }
+  const Clock::time_point ended = Clock::now();
+  ASSERT_NE(asked, Clock::time_point{});
+  EXPECT_LT(ended - asked, std::chrono::milliseconds(500));
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_FALSE(emu.HeldOpen());
+  EXPECT_FALSE(form->ProgressBar1->Visible());
+  EXPECT_FALSE(dialogShown) << "the user who closed the window is told nothing";
 }

@@ -39,7 +39,14 @@ int At89Simulator::Permit(uint16_t first, unsigned, bool on) {
   return GrantAccess ? 0 : -1;
 }
 
+void At89Simulator::MaybeFault() {
+  if (faultIn_ < 0 || faultIn_-- > 0) return;
+  faultIn_ = faultEvery_;
+  throw PortFault();
+}
+
 uint8_t At89Simulator::In(uint16_t port) {
+  MaybeFault();
   uint8_t value = 0xFF;
   if (port == kDataPort) {
     // With the lines as outputs the port reads back its own latch; as inputs, what the chip drives.
@@ -61,6 +68,7 @@ uint8_t At89Simulator::In(uint16_t port) {
 }
 
 void At89Simulator::Out(uint16_t port, uint8_t value) {
+  MaybeFault();
   Log.push_back({Access::Out, port, value, Now()});
   if (port == kDataPort) {
     data_ = value;

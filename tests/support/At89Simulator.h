@@ -3,6 +3,7 @@
 // signature and lock bits, and records every port access with the virtual time it happens at.
 #pragma once
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,17 @@ class At89Simulator : public PortIO {
   // How many times the maker byte was read.
   int SignatureReads = 0;
 
+  // After this many more In and Out accesses the next one raises a PortFault instead: an error
+  // raised in the middle of a sequence. Once, or again after every such count.
+  void FaultAfter(size_t accesses, bool repeat = false) {
+    faultEvery_ = repeat ? static_cast<long>(accesses) : -1;
+    faultIn_ = static_cast<long>(accesses);
+  }
+  void NoFault() { faultIn_ = faultEvery_ = -1; }
+  struct PortFault : std::runtime_error {
+    PortFault() : std::runtime_error("fallo simulado del puerto") {}
+  };
+
   std::vector<Access> Log;
   // The port accesses from Log[from] on as "in 37A 21" and "out 378 FF", with "wait N" wherever
   // virtual time moved on by N ms between two of them.
@@ -73,9 +85,11 @@ class At89Simulator : public PortIO {
   void Pulse();
   uint8_t ChipOutput() const;
   int64_t Now() const;
+  void MaybeFault();
 
   const VirtualClock* clock_;
   bool present_ = true;
   uint8_t data_ = 0xFF, control_ = 0x00, mode_ = 0x00;
   int address_ = 0;
+  long faultIn_ = -1, faultEvery_ = -1;
 };

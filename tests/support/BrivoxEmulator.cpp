@@ -1,14 +1,22 @@
 #include "support/BrivoxEmulator.h"
 
+#include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <ctime>
+#include <map>
+#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -36,7 +44,32 @@ void Fail(const char* what) {
   throw std::runtime_error(std::string("BrivoxEmulator: ") + what);
 }
 
+// The lines whose driver refuses the settings, by device number, with the error it gives.
+std::mutex refusingMutex;
+std::map<dev_t, int> refusing;
+std::atomic<bool> anyRefusing{false};
+
+int RefusalOf(int fd) {
+  if (!anyRefusing.load()) return 0;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return 0;
+  std::lock_guard lock(refusingMutex);
+  auto it = refusing.find(st.st_rdev);
+  return it == refusing.end() ? 0 : it->second;
+}
+
 }  // namespace
+
+// Stands in for the C library's: a refusing line's driver says no, every other call goes through.
+extern "C" int tcsetattr(int fd, int actions, const struct termios* settings) noexcept {
+  using Real = int (*)(int, int, const struct termios*);
+  static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "tcsetattr"));
+  if (int error = RefusalOf(fd)) {
+    errno = error;
+    return -1;
+  }
+  return real(fd, actions, settings);
+}
 
 BrivoxEmulator::BrivoxEmulator(BrivoxBehaviour behaviour) : behaviour_(behaviour), memory_(65536) {
   for (size_t a = 0; a < memory_.size(); ++a) memory_[a] = Pattern(a);
@@ -60,9 +93,30 @@ BrivoxEmulator::BrivoxEmulator(BrivoxBehaviour behaviour) : behaviour_(behaviour
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 5;
   tcsetattr(slave_, TCSANOW, &t);
+  RefuseSettings(behaviour_.RefuseSettings);
+  // Stopped from this side, the line holds back what the program writes; the program's settings
+  // do not start it again.
+  if (behaviour_.UnplugDuringCommand && tcflow(slave_, TCOOFF) != 0) Fail("the line does not stop");
+  // Opened here, so that watching it changes no count of descriptors a test takes meanwhile.
+  if (behaviour_.UnplugDuringCommand) {
+    const std::string syscall = "/proc/self/task/" + std::to_string(::gettid()) + "/syscall";
+    ownerSyscall_ = ::open(syscall.c_str(), O_RDONLY | O_CLOEXEC);
+    if (ownerSyscall_ < 0) Fail("the thread's system call cannot be watched");
+  }
   if (pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) Fail("no pipe");
   null_ = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   thread_ = std::thread([this] { Run(); });
+}
+
+void BrivoxEmulator::RefuseSettings(int error) {
+  struct stat st;
+  if (::fstat(slave_, &st) != 0) return;
+  std::lock_guard lock(refusingMutex);
+  if (error)
+    refusing[st.st_rdev] = error;
+  else
+    refusing.erase(st.st_rdev);
+  anyRefusing = !refusing.empty();
 }
 
 BrivoxEmulator::~BrivoxEmulator() {
@@ -74,14 +128,17 @@ BrivoxEmulator::~BrivoxEmulator() {
   char c = 1;
   (void)!::write(wake_[1], &c, 1);
   thread_.join();
+  RefuseSettings(0);
   ::close(master_);
   ::close(slave_);
   ::close(null_);
+  if (ownerSyscall_ >= 0) ::close(ownerSyscall_);
   ::close(wake_[0]);
   ::close(wake_[1]);
 }
 
 void BrivoxEmulator::SetBehaviour(const BrivoxBehaviour& behaviour) {
+  RefuseSettings(behaviour.RefuseSettings);
   std::lock_guard lock(mutex_);
   behaviour_ = behaviour;
 }
@@ -130,6 +187,42 @@ bool BrivoxEmulator::AwaitCommands(size_t count) const {
 bool BrivoxEmulator::AwaitHangUp() const {
   std::unique_lock lock(mutex_);
   return changed_.wait_for(lock, kTestWait, [&] { return hungUp_; });
+}
+
+int BrivoxEmulator::ProgramDescriptor() const {
+  int found = -1;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (dirent* e = readdir(d)) {
+      const std::string fd = e->d_name;
+      if (fd == "." || fd == ".." || fd == std::to_string(slave_)) continue;
+      char target[PATH_MAX];
+      ssize_t n = ::readlink(("/proc/self/fd/" + fd).c_str(), target, sizeof target - 1);
+      if (n > 0 && std::string(target, static_cast<size_t>(n)) == path_) found = std::stoi(fd);
+    }
+    closedir(d);
+  }
+  return found;
+}
+
+bool BrivoxEmulator::AwaitBlockedCommandWrite() {
+  for (int ms = 0; ms < 10000; ++ms) {
+    {
+      std::lock_guard lock(mutex_);
+      if (stop_) return false;
+    }
+    // The system call the thread is in, as the kernel shows it: its number, then its arguments.
+    char text[256];
+    ssize_t n = ::pread(ownerSyscall_, text, sizeof text - 1, 0);
+    if (n > 0) {
+      std::istringstream in(std::string(text, static_cast<size_t>(n)));
+      long number = -1;
+      std::string fd, buffer, count;
+      if (in >> number >> fd >> buffer >> count && number == SYS_write && count == "0x3") return true;
+    }
+    usleep(1000);
+  }
+  // The write never came to wait: unplugged all the same, so that nothing waits for ever.
+  return true;
 }
 
 void BrivoxEmulator::WaitUntilReadable() {
@@ -220,6 +313,15 @@ void BrivoxEmulator::HangUp() {
 }
 
 void BrivoxEmulator::Run() {
+  bool unplug;
+  {
+    std::lock_guard lock(mutex_);
+    unplug = behaviour_.UnplugDuringCommand;
+  }
+  if (unplug) {
+    if (AwaitBlockedCommandWrite()) HangUp();
+    return;
+  }
   try {
     for (;;) {
       std::array<uint8_t, 3> command{};

@@ -22,6 +22,13 @@ struct BrivoxBehaviour {
   int StopAfter = -1;                    // moves this many stream bytes, then falls silent
   bool HangUpAtStop = false;             // hangs the line up instead of falling silent
   bool Paced = false;                    // every byte on the line takes ten bit times at 9600 baud
+  // The driver refuses the line settings with this error (an errno; 0: takes them). A
+  // pseudo-terminal takes every setting, so the C library's tcsetattr is stood in for on this
+  // line.
+  int RefuseSettings = 0;
+  // Unplugged while the command is sent: the line holds the program's output back until its write
+  // of the command waits, then hangs up. Only as the emulator is made, and for its first command.
+  bool UnplugDuringCommand = false;
 };
 
 class BrivoxEmulator {
@@ -58,6 +65,10 @@ class BrivoxEmulator {
   // Wait (a bounded while) until this many commands have come, or until the line has been hung up.
   bool AwaitCommands(size_t count) const;
   bool AwaitHangUp() const;
+  // The program's descriptor of the line, or -1 when it holds the line not open: a descriptor of
+  // this process other than the emulator's own that stands on it.
+  int ProgramDescriptor() const;
+  bool HeldOpen() const { return ProgramDescriptor() >= 0; }
 
   // Bytes on the line per second at 9600 baud, ten bit times a byte.
   static constexpr double kBytesPerSecond = 960.0;
@@ -72,12 +83,17 @@ class BrivoxEmulator {
   void Serve(const std::array<uint8_t, 3>& command);
   void HangUp();
   void WaitUntilReadable();
+  // Waits (a bounded while) until the thread that made the emulator is held in its write of the
+  // command; false when the emulator is stopped meanwhile.
+  bool AwaitBlockedCommandWrite();
+  void RefuseSettings(int error);
 
   std::string path_;
   int master_ = -1;
   int slave_ = -1;  // held open so the line stays up between the program's transfers
   int null_ = -1;   // takes the master's place when the line is hung up
   int wake_[2] = {-1, -1};
+  int ownerSyscall_ = -1;  // what the thread that made the emulator (the program's) is doing
   std::thread thread_;
   // With pacing: when the line is next free (CLOCK_MONOTONIC, nanoseconds).
   long long lineFree_ = 0;

@@ -4,6 +4,7 @@
 #pragma once
 #include <dirent.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,11 +35,28 @@ inline int OpenDescriptors() {
   return count;
 }
 
-// What the window showed at each ProcessMessages of a transfer.
+// Whether the user can choose a menu item: it and every menu above it enabled.
+inline bool Usable(const tk::TMenuItem* item) {
+  for (; item; item = item->Parent()) {
+    if (!item->Enabled()) return false;
+    if (item->Menu && !item->Menu->Enabled()) return false;
+  }
+  return true;
+}
+
+// What the window showed after a byte of a transfer.
 struct Frame {
   bool BarVisible;
   int Position;
-  bool MenuEnabled, ToolsEnabled, PagesEnabled;
+  bool MenuCommands;  // any menu command but "Salir" usable
+  bool Exit;          // "Salir" usable
+  bool ToolsEnabled, PagesEnabled;
+};
+
+// What stood when a message showed.
+struct Told {
+  std::string Text;
+  bool PortOpen, BarVisible, CommandsUsable;
 };
 
 class EepromFixture : public ProgramFixture {
@@ -62,11 +80,53 @@ class EepromFixture : public ProgramFixture {
     };
     SetClock(&clock);
     UsePort(emu.Path());
-    ui->OnProcessMessages = [this] {
-      frames.push_back({form->ProgressBar1->Visible(), form->ProgressBar1->Position(), form->MainMenu1->Enabled(),
-                        form->ToolBar1->Enabled(), form->PageControl1->Enabled()});
-      if (duringTransfer) duringTransfer(static_cast<int>(frames.size()));
+    Watch();
+  }
+
+  // Ends the program and starts it anew, on the device in use.
+  void Restart() {
+    Stop();
+    Start(port);
+    UsePort(device->Path());
+    Watch();
+  }
+
+  void Watch() {
+    ui->OnProcessMessages = [this] { EventsHandled(); };
+    ui->OnMessage = [this](const tk::headless::Shown& shown) {
+      told.push_back({shown.Text, device->HeldOpen(), form->ProgressBar1->Visible(),
+                      MenuCommands() && form->ToolBar1->Enabled() && form->PageControl1->Enabled()});
     };
+  }
+
+  // The window handles its events: after each byte, and while a byte is awaited. The calls made
+  // while a byte is awaited belong to the byte the cursor then stands after (for a read, the last
+  // one stored; for a write, the one just sent), so each byte keeps one frame, the last taken.
+  void EventsHandled() {
+    eventTimes.push_back(std::chrono::steady_clock::now());
+    const int cursor = GridRow * 16 + GridCol;
+    const Frame frame{form->ProgressBar1->Visible(), form->ProgressBar1->Position(), MenuCommands(),
+                      Usable(form->MenuItem10),      form->ToolBar1->Enabled(),      form->PageControl1->Enabled()};
+    // Cursor 0: a read waiting for its first byte.
+    if (cursor != 0) {
+      if (cursor == frameCursor && !frames.empty()) {
+        frames.back() = frame;
+        ++callsOnFrame;
+      } else {
+        frames.push_back(frame);
+        callsOnFrame = 1;
+      }
+      frameCursor = cursor;
+    }
+    if (duringTransfer) duringTransfer(static_cast<int>(frames.size()));
+  }
+
+  bool MenuCommands() const {
+    for (const tk::TMenuItem* item : {form->MenuItemNew, form->MenuItemOpen, form->MenuItem5, form->MenuItem6,
+                                      form->MenuItemSaveAs, form->MenuItem15, form->MenuItem16, form->MenuItem19,
+                                      form->MenuItem30, form->MenuItem28, form->MenuItem23, form->MenuItem25})
+      if (Usable(item)) return true;
+    return false;
   }
 
   void TearDown() override {
@@ -75,12 +135,14 @@ class EepromFixture : public ProgramFixture {
     ProgramFixture::TearDown();
   }
 
-  // A second device, whose path the user types in instead; its answer is let go at the first wait.
+  // A second device, whose path the user types in instead (the device in use while it lives); its
+  // answer is let go at the first wait.
   std::unique_ptr<BrivoxEmulator> Another(const BrivoxBehaviour& behaviour) {
     auto other = std::make_unique<BrivoxEmulator>(behaviour);
     UsePort(other->Path());
-    clock.OnWait = [device = other.get()](int count) {
-      if (count == 1) device->ReleaseAnswer();
+    device = other.get();
+    clock.OnWait = [released = other.get()](int count) {
+      if (count == 1) released->ReleaseAnswer();
     };
     return other;
   }
@@ -93,6 +155,9 @@ class EepromFixture : public ProgramFixture {
   void Transfer(bool write) {
     clock.Waits.clear();
     frames.clear();
+    eventTimes.clear();
+    told.clear();
+    frameCursor = -1;
     int before = OpenDescriptors();
     if (write) {
       ui->Answers.push_back(tk::mrYes);
@@ -115,8 +180,14 @@ class EepromFixture : public ProgramFixture {
   }
 
   BrivoxEmulator emu;
+  BrivoxEmulator* device = &emu;  // the one whose path is typed in
   CountingClock clock;
   int releaseAtWait = 1;  // 0: never
   std::vector<Frame> frames;
+  int frameCursor = -1;
+  int callsOnFrame = 0;                                           // the calls that made or remade the last frame
+  std::vector<std::chrono::steady_clock::time_point> eventTimes;  // every call, the waits' included
+  std::vector<Told> told;
+  // At each call, with the number of frames so far.
   std::function<void(int frame)> duringTransfer;
 };

@@ -30,7 +30,10 @@ int HeadlessWidgetSet::ShowModal(TForm& form) {
   return form.ModalResult() == mrNone ? mrCancel : form.ModalResult();
 }
 
-void HeadlessWidgetSet::MessageBox(TMsgKind kind, const std::string& text) { Transcript.push_back({kind, text}); }
+void HeadlessWidgetSet::MessageBox(TMsgKind kind, const std::string& text) {
+  Transcript.push_back({kind, text});
+  if (OnMessage) OnMessage(Transcript.back());
+}
 
 int HeadlessWidgetSet::QuestionYesNo(const std::string& text) {
   Transcript.push_back({TMsgKind::Confirmation, text});

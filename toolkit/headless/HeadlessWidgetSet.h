@@ -33,6 +33,8 @@ class HeadlessWidgetSet : public WidgetSet {
 
   // Runs at every ProcessMessages: a test acts here "while the window handles its events".
   std::function<void()> OnProcessMessages;
+  // Runs as each message box or error dialog shows, before it is answered.
+  std::function<void(const Shown&)> OnMessage;
   int ProcessMessagesCalls = 0;
 
   // Modal calls that found no answer in the script.

@@ -131,8 +131,18 @@ class GridPeer : public ControlPeer {
     g_signal_connect(entry_, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer self) {
                        auto* p = static_cast<GridPeer*>(self);
                        if (p->mirroring_) return;
+                       p->taken_ = false;
                        std::string text = gtk_entry_get_text(GTK_ENTRY(e));
                        UserAction([&] { p->grid_.UserEditText(text); });
+                     }),
+                     this);
+    // A click in the editor places its caret: the user edits the text from there.
+    g_signal_connect(entry_, "button-press-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventButton*, gpointer self) -> gboolean {
+                       auto* p = static_cast<GridPeer*>(self);
+                       p->taken_ = false;
+                       p->UpdateEditorLook();
+                       return FALSE;
                      }),
                      this);
     g_signal_connect(entry_, "activate",
@@ -306,8 +316,11 @@ class GridPeer : public ControlPeer {
            end == gtk_entry_get_text_length(GTK_ENTRY(entry_));
   }
 
-  // The editor takes the grid's editor text, wholly selected.
+  // The editor takes the grid's editor text, wholly selected, so that a typed key replaces it.
+  // The peer remembers that the text is "taken" rather than trusting the entry's selection alone:
+  // the entry drops its selection whenever another window claims the X primary selection.
   void ShowEditorText() {
+    taken_ = true;
     Guard guard(mirroring_);
     if (grid_.EditorText() != gtk_entry_get_text(GTK_ENTRY(entry_)))
       gtk_entry_set_text(GTK_ENTRY(entry_), grid_.EditorText().c_str());
@@ -320,7 +333,7 @@ class GridPeer : public ControlPeer {
   // while the user edits in it.
   void UpdateEditorLook() {
     if (!GTK_WIDGET_IS_SENSITIVE(entry_)) return;
-    const bool marked = !gtk_widget_has_focus(entry_) || WholeTextSelected();
+    const bool marked = !gtk_widget_has_focus(entry_) || taken_ || WholeTextSelected();
     const GtkStateType state = marked ? GTK_STATE_SELECTED : GTK_STATE_NORMAL;
     if (GTK_WIDGET_STATE(entry_) != state) gtk_widget_set_state(entry_, state);
   }
@@ -441,8 +454,15 @@ class GridPeer : public ControlPeer {
   // whole text is selected or the caret stands at that end of it, else they move the caret.
   gboolean EditorKeyPress(GdkEventKey* e) {
     std::optional<TGridMove> move = MoveOf(e);
-    if (!move) return FALSE;
-    if (*move == TGridMove::Left || *move == TGridMove::Right) {
+    if (!move) {
+      // A key that edits a taken text replaces the whole of it.
+      if (taken_ && !e->is_modifier && !WholeTextSelected()) {
+        Guard guard(mirroring_);
+        gtk_editable_select_region(GTK_EDITABLE(entry_), 0, -1);
+      }
+      return FALSE;
+    }
+    if ((*move == TGridMove::Left || *move == TGridMove::Right) && !taken_) {
       gint start = 0, end = 0;
       const bool selection = gtk_editable_get_selection_bounds(GTK_EDITABLE(entry_), &start, &end);
       const gint caret = gtk_editable_get_position(GTK_EDITABLE(entry_));
@@ -550,6 +570,7 @@ class GridPeer : public ControlPeer {
   bool drawing_ = false;
   bool finishing_ = false;
   bool hidingEditor_ = false;
+  bool taken_ = false;  // the editor took its text and the user has not edited it yet
 };
 
 }  // namespace

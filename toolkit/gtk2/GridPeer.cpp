@@ -483,7 +483,7 @@ class GridPeer : public ControlPeer {
     if (e->is_modifier || grid_.RowCount() == 0) return FALSE;
     ScrollIntoView();
     PlaceEditor();
-    if (!gtk_widget_has_focus(entry_)) return FALSE;
+    if (!IsWindowFocus(entry_)) return FALSE;
     return gtk_widget_event(entry_, reinterpret_cast<GdkEvent*>(e));
   }
 

@@ -245,12 +245,12 @@ TEST_F(GridKeysGtk, AProgramWriteIntoTheSelectedCellReplacesAnUnfinishedEdit) {
   Type("1");
   ASSERT_EQ(Grid().Cell(3, 2), "1");
   form->StringGrid1->SetCell(3, 2, "5A");
-  EXPECT_EQ(EditorText(), "5A");
+  ASSERT_TRUE(WaitUntil([&] { return EditorText() == "5A"; }));
   EXPECT_TRUE(Taken());
   // "Nuevo" from the toolbar clears the buffer under the edit.
   Type("2");
   gtk_button_clicked(GTK_BUTTON(W(*form->ToolButton1)));
-  EXPECT_EQ(EditorText(), "FF");
+  ASSERT_TRUE(WaitUntil([&] { return EditorText() == "FF"; }));
   Type("c");
   EXPECT_EQ(Grid().Cell(3, 2), "c") << "the next key replaced the new text";
   Key(GDK_Tab);

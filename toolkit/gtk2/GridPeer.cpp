@@ -181,6 +181,7 @@ class GridPeer : public ControlPeer {
   }
   ~GridPeer() override {
     if (redrawTimer_) g_source_remove(redrawTimer_);
+    if (editorTextIdle_) g_source_remove(editorTextIdle_);
     g_signal_handlers_disconnect_matched(adjustment_, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, this);
     g_object_unref(adjustment_);
     if (layout_) g_object_unref(layout_);
@@ -212,8 +213,19 @@ class GridPeer : public ControlPeer {
         break;
       case Change::Text:
         // The program rewrote the selected cell: the edit gives way to the new text, which a
-        // typed key replaces (rather than mixing with it).
-        ShowEditorText();
+        // typed key replaces (rather than mixing with it). Shown before the next event is
+        // handled, once however often a transfer rewrites the cell meanwhile: showing a selected
+        // text is a round trip to the X server (the primary selection).
+        if (!editorTextIdle_)
+          editorTextIdle_ = g_idle_add_full(
+              G_PRIORITY_HIGH,
+              [](gpointer self) -> gboolean {
+                auto* peer = static_cast<GridPeer*>(self);
+                peer->editorTextIdle_ = 0;
+                peer->ShowEditorText();
+                return FALSE;
+              },
+              this, nullptr);
         break;
       default:
         ControlPeer::Update(what);
@@ -320,6 +332,8 @@ class GridPeer : public ControlPeer {
   // The peer remembers that the text is "taken" rather than trusting the entry's selection alone:
   // the entry drops its selection whenever another window claims the X primary selection.
   void ShowEditorText() {
+    if (editorTextIdle_) g_source_remove(editorTextIdle_);
+    editorTextIdle_ = 0;
     taken_ = true;
     Guard guard(mirroring_);
     if (grid_.EditorText() != gtk_entry_get_text(GTK_ENTRY(entry_)))
@@ -453,6 +467,7 @@ class GridPeer : public ControlPeer {
   // Keys in the editor: the moves of the selection go to the grid; Left and Right only when the
   // whole text is selected or the caret stands at that end of it, else they move the caret.
   gboolean EditorKeyPress(GdkEventKey* e) {
+    if (editorTextIdle_) ShowEditorText();
     std::optional<TGridMove> move = MoveOf(e);
     if (!move) {
       // A key that edits a taken text replaces the whole of it.
@@ -570,6 +585,7 @@ class GridPeer : public ControlPeer {
   bool drawing_ = false;
   bool finishing_ = false;
   bool hidingEditor_ = false;
+  guint editorTextIdle_ = 0;
   bool taken_ = false;  // the editor took its text and the user has not edited it yet
 };
 

@@ -7,8 +7,8 @@
 // resulting text and the keys that move the selection. What the program changes (the selection,
 // the selected cell's text) flows the other way, with the entry's signal blocked.
 #include <algorithm>
-#include <cstring>
 #include <optional>
+#include <string>
 
 #include "toolkit/Grid.h"
 #include "toolkit/gtk2/GtkPeers.h"

@@ -69,18 +69,10 @@ class GridKeysGtk : public GtkProgram {
     ASSERT_EQ(Grid().Row(), row);
     ASSERT_TRUE(WaitUntil([&] { return EditorHasFocus(); }));
   }
-  // Keys go to the window under the pointer: the program's window is raised over any other on
-  // the display first.
   void Key(guint keyval, GdkModifierType modifiers = GdkModifierType(0), GtkWidget* to = nullptr) {
-    to = to ? to : Editor();
-    gdk_window_raise(gtk_widget_get_toplevel(to)->window);
-    SendKey(to, keyval, modifiers);
+    SendKey(to ? to : Editor(), keyval, modifiers);
   }
-  void Type(const char* text, GtkWidget* to = nullptr) {
-    to = to ? to : Editor();
-    gdk_window_raise(gtk_widget_get_toplevel(to)->window);
-    TypeText(to, text);
-  }
+  void Type(const char* text, GtkWidget* to = nullptr) { TypeText(to ? to : Editor(), text); }
   void ShowBuffer(int page) {
     gtk_notebook_set_current_page(GTK_NOTEBOOK(W(*form->PageControl1)), page);
     ASSERT_TRUE(WaitUntil([&] { return GTK_WIDGET_MAPPED(Area()); }));

@@ -7,21 +7,29 @@ using namespace tk;
 
 TStringGrid* TForm1::CurrentGrid() const {
   switch (PageControl1->TabIndex()) {
-    case 1: return StringGrid2;
-    case 2: return StringGrid3;
-    default: return StringGrid1;
+    case 1:
+      return StringGrid2;
+    case 2:
+      return StringGrid3;
+    default:
+      return StringGrid1;
   }
 }
 
 TStringGrid* TForm1::BufferGrid(int number) const {
   switch (number) {
-    case 2: return StringGrid2;
-    case 3: return StringGrid3;
-    default: return StringGrid1;
+    case 2:
+      return StringGrid2;
+    case 3:
+      return StringGrid3;
+    default:
+      return StringGrid1;
   }
 }
 
-void TForm1::MenuItemNewClick(Component* Sender) { Ini_GridExecute(Sender, BufferSize / 16); }
+void TForm1::MenuItemNewClick(Component* Sender) {
+  Ini_GridExecute(Sender, BufferSize / 16);
+}
 
 void TForm1::Ini_GridExecute(Component*, int32_t Rows) {
   GridCol = 0;
@@ -62,7 +70,8 @@ void TForm1::Read_DataExecute(Component*, uint8_t& Data) {
     Data = CellToByte(text);
   } catch (const EConvertError&) {
     throw EConvertError("\"" + std::string(text) + "\" no es un número hexadecimal válido (dirección " +
-                        IntToHex(static_cast<uint32_t>(GridRow * 16 + GridCol - 1), 4) + ", " + grid->Name + ")");
+                        IntToHex(static_cast<uint32_t>(GridRow * 16 + GridCol - 1), 4) + ", " + grid->ShownName() +
+                        ")");
   }
   ++GridCol;
   if (GridCol == grid->ColCount()) {
@@ -82,6 +91,10 @@ void TForm1::StringGrid1EditingDone(Component* Sender) {
 
 void TForm1::StringGrid1GetEditText(Component*, int, int, std::string&) {}
 
-void TForm1::StringGrid2GetEditText(Component*, int, int, std::string& Value) { Value = NormaliseCell(Value); }
+void TForm1::StringGrid2GetEditText(Component*, int, int, std::string& Value) {
+  Value = NormaliseCell(Value);
+}
 
-void TForm1::StringGrid3GetEditText(Component*, int, int, std::string& Value) { Value = NormaliseCell(Value); }
+void TForm1::StringGrid3GetEditText(Component*, int, int, std::string& Value) {
+  Value = NormaliseCell(Value);
+}

@@ -197,6 +197,7 @@ void TForm1::BuildLayout() {
     sheet->SetCaption("Buffer " + n);
     sheet->Align = TAlign::alClient;
     TStringGrid* grid = Make<TStringGrid>("StringGrid" + n, sheet);
+    grid->DisplayName = sheet->Caption();
     grid->Align = TAlign::alClient;
     grid->SetColCount(17);
     grid->FixedCols = 1;

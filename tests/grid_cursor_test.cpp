@@ -75,8 +75,19 @@ TEST(CellText, ReadsHexadecimalAndKeepsTheLowByte) {
   struct Case {
     const char* text;
     int byte;  // -1: conversion error
-  } cases[] = {{"FF", 0xFF}, {"1FF", 0xFF}, {"a", 0x0A}, {"c3", 0xC3}, {"$7", 7}, {"00000012", 0x12},
-               {"123456789", -1 /* past 32 bits */}, {"", -1}, {"G1", -1}, {"1 ", -1}, {" 1", -1}, {"1 2", -1}, {"zz", -1}};
+  } cases[] = {{"FF", 0xFF},
+               {"1FF", 0xFF},
+               {"a", 0x0A},
+               {"c3", 0xC3},
+               {"$7", 7},
+               {"00000012", 0x12},
+               {"123456789", -1 /* past 32 bits */},
+               {"", -1},
+               {"G1", -1},
+               {"1 ", -1},
+               {" 1", -1},
+               {"1 2", -1},
+               {"zz", -1}};
   for (const Case& c : cases) {
     if (c.byte < 0)
       EXPECT_THROW(CellToByte(c.text), EConvertError) << c.text;
@@ -105,7 +116,8 @@ TEST_F(GridCursor, BadCellStopsTheReadWithTheCursorOnIt) {
     FAIL() << "no conversion error";
   } catch (const EConvertError& e) {
     EXPECT_NE(std::string(e.what()).find("G1"), std::string::npos);
-    EXPECT_NE(std::string(e.what()).find("0012"), std::string::npos) << "names the address";
+    EXPECT_NE(std::string(e.what()).find("(dirección 0012, Buffer 1)"), std::string::npos)
+        << "names the address and the buffer as the user knows it: " << e.what();
   }
   EXPECT_EQ(b, 0x5A);
   EXPECT_FALSE(GridEnd);
@@ -118,6 +130,7 @@ TEST_F(GridCursor, WriteBeyondTheLastRowReachesTheErrorDialogAndTheProgramGoesOn
   GridCol = 16;
   Dispatch([&] { form->Ins_DataExecute(nullptr, 0x12); });
   ASSERT_EQ(ui->Errors().size(), 1u);
+  EXPECT_NE(ui->Errors()[0].find("tabla Buffer 1: columna 1, fila 8"), std::string::npos) << ui->Errors()[0];
   EXPECT_EQ(GridRow, 8);
   EXPECT_EQ(GridCol, 1);
   EXPECT_EQ(form->StringGrid1->RowCount(), 8);
@@ -177,6 +190,52 @@ TEST_F(GridCursor, EditedCellOfBufferTwoStaysAsTypedUntilTheEditorTakesItAgain) 
   g->UserSelectCell(2, 1);
   EXPECT_EQ(g->EditorText(), "0B");
   EXPECT_EQ(g->Cell(2, 1), "b");
+  // The text the editor took reaches the cell when the editor leaves it, by the user or the
+  // program.
+  g->UserSelectCell(3, 1);
+  EXPECT_EQ(g->Cell(2, 1), "0B");
+  g->SetCell(4, 1, "c");
+  g->UserSelectCell(4, 1);
+  g->SetRow(2);
+  EXPECT_EQ(g->Cell(4, 1), "0C");
+}
+
+TEST_F(GridCursor, AProgramWriteIntoTheSelectedCellReplacesAnUnfinishedEdit) {
+  TStringGrid* g = form->StringGrid1;
+  int done = 0;
+  g->OnEditingDone = [&](Component*) { ++done; };
+  g->UserSelectCell(3, 2);
+  g->UserEditText("1");
+  g->SetCell(3, 2, "5A");
+  EXPECT_EQ(g->EditorText(), "5A");
+  g->UserSelectCell(4, 2);
+  EXPECT_EQ(g->Cell(3, 2), "5A");
+  EXPECT_EQ(done, 0) << "the edit gave way: nothing was left to finish";
+}
+
+TEST_F(GridCursor, KeyMovesOfTheSelection) {
+  ChooseChip(11);  // 256 rows
+  TStringGrid* g = form->StringGrid1;
+  struct Case {
+    TGridMove move;
+    int fromCol, fromRow, col, row;
+    bool moved;
+  } cases[] = {
+      {TGridMove::Next, 16, 3, 1, 4, true},        {TGridMove::Previous, 1, 4, 16, 3, true},
+      {TGridMove::Next, 5, 3, 6, 3, true},         {TGridMove::Previous, 5, 3, 4, 3, true},
+      {TGridMove::Next, 16, 255, 16, 255, false},  {TGridMove::Previous, 1, 0, 1, 0, false},
+      {TGridMove::Left, 1, 3, 1, 3, true},         {TGridMove::Right, 16, 3, 16, 3, true},
+      {TGridMove::Up, 5, 0, 5, 0, true},           {TGridMove::Down, 5, 255, 5, 255, true},
+      {TGridMove::PageDown, 5, 250, 5, 255, true}, {TGridMove::PageUp, 5, 20, 5, 9, true},
+      {TGridMove::RowStart, 9, 7, 1, 7, true},     {TGridMove::RowEnd, 9, 7, 16, 7, true},
+      {TGridMove::First, 9, 7, 1, 0, true},        {TGridMove::Last, 9, 7, 16, 255, true},
+  };
+  for (const Case& c : cases) {
+    g->UserSelectCell(c.fromCol, c.fromRow);
+    EXPECT_EQ(g->UserMove(c.move, 11), c.moved) << int(c.move) << " from " << c.fromCol << "," << c.fromRow;
+    EXPECT_EQ(g->Col(), c.col) << int(c.move) << " from " << c.fromCol << "," << c.fromRow;
+    EXPECT_EQ(g->Row(), c.row) << int(c.move) << " from " << c.fromCol << "," << c.fromRow;
+  }
 }
 
 TEST_F(GridCursor, BadTextInAnEditedCellReachesTheErrorDialog) {

@@ -1,5 +1,7 @@
 #include "toolkit/Grid.h"
 
+#include <algorithm>
+
 #include "toolkit/Exceptions.h"
 
 namespace tk {
@@ -21,8 +23,13 @@ void TStringGrid::SetRowCount(int count) {
   if (count < 0) count = 0;
   rowCount_ = count;
   cells_.Resize(static_cast<size_t>(count) * static_cast<size_t>(colCount_));
-  if (row_ >= rowCount_) row_ = rowCount_ > 0 ? rowCount_ - 1 : 0;
   Changed(Change::Cells);
+  // The editor's cell went with its row: the editor takes the last row's cell instead.
+  if (row_ >= rowCount_) {
+    row_ = rowCount_ > 0 ? rowCount_ - 1 : 0;
+    LoadEditor();
+    Changed(Change::Selection);
+  }
 }
 
 int TStringGrid::ColWidth(int col) const {
@@ -39,8 +46,8 @@ void TStringGrid::SetColWidth(int col, int width) {
 }
 
 void TStringGrid::ThrowIndexError(int col, int row) const {
-  throw EGridIndexError("Índice de celda fuera de la tabla " + Name + ": columna " + std::to_string(col) + ", fila " +
-                        std::to_string(row) + " (la tabla tiene " + std::to_string(rowCount_) + " filas)");
+  throw EGridIndexError("Índice de celda fuera de la tabla " + ShownName() + ": columna " + std::to_string(col) +
+                        ", fila " + std::to_string(row) + " (la tabla tiene " + std::to_string(rowCount_) + " filas)");
 }
 
 void TStringGrid::LoadEditor() {
@@ -57,8 +64,23 @@ void TStringGrid::LoadEditor() {
   }
 }
 
+void TStringGrid::ReloadEditorText() {
+  editing_ = false;
+  editorText_.assign(Cell(col_, row_));
+  Changed(Change::Text);
+}
+
+void TStringGrid::LeaveCell() {
+  if (row_ >= rowCount_ || col_ >= colCount_ || Cell(col_, row_) == editorText_) return;
+  cells_.Set(Offset(col_, row_), editorText_);
+  lastChangedRow_ = row_;
+  Changed(Change::Cell);
+}
+
 void TStringGrid::SetRow(int row) {
-  if (row < 0 || row >= rowCount_) throw EGridIndexError("Fila fuera de la tabla " + Name + ": " + std::to_string(row));
+  if (row < 0 || row >= rowCount_)
+    throw EGridIndexError("Fila fuera de la tabla " + ShownName() + ": " + std::to_string(row));
+  LeaveCell();
   row_ = row;
   LoadEditor();
   Changed(Change::Selection);
@@ -66,7 +88,8 @@ void TStringGrid::SetRow(int row) {
 
 void TStringGrid::SetCol(int col) {
   if (col < FixedCols || col >= colCount_)
-    throw EGridIndexError("Columna fuera de la tabla " + Name + ": " + std::to_string(col));
+    throw EGridIndexError("Columna fuera de la tabla " + ShownName() + ": " + std::to_string(col));
+  LeaveCell();
   col_ = col;
   LoadEditor();
   Changed(Change::Selection);
@@ -75,11 +98,63 @@ void TStringGrid::SetCol(int col) {
 void TStringGrid::UserSelectCell(int col, int row) {
   if (!IsEnabled()) return;
   if (col < FixedCols || col >= colCount_ || row < 0 || row >= rowCount_) return;
+  LeaveCell();
   if (editing_) UserFinishEditing();
   col_ = col;
   row_ = row;
   LoadEditor();
   Changed(Change::Selection);
+}
+
+bool TStringGrid::UserMove(TGridMove move, int pageRows) {
+  const int first = FixedCols, last = colCount_ - 1, lastRow = rowCount_ - 1;
+  if (!IsEnabled() || rowCount_ == 0 || first > last) return false;
+  int col = col_, row = row_;
+  switch (move) {
+    case TGridMove::Left:
+      --col;
+      break;
+    case TGridMove::Right:
+      ++col;
+      break;
+    case TGridMove::Up:
+      --row;
+      break;
+    case TGridMove::Down:
+      ++row;
+      break;
+    case TGridMove::PageUp:
+      row -= pageRows;
+      break;
+    case TGridMove::PageDown:
+      row += pageRows;
+      break;
+    case TGridMove::RowStart:
+      col = first;
+      break;
+    case TGridMove::RowEnd:
+      col = last;
+      break;
+    case TGridMove::First:
+      col = first, row = 0;
+      break;
+    case TGridMove::Last:
+      col = last, row = lastRow;
+      break;
+    case TGridMove::Next:
+      if (col >= last && row >= lastRow) return false;
+      if (++col > last) col = first, ++row;
+      break;
+    case TGridMove::Previous:
+      if (col <= first && row <= 0) return false;
+      if (--col < first) col = last, --row;
+      break;
+  }
+  col = std::clamp(col, first, last);
+  row = std::clamp(row, 0, lastRow);
+  // At the grid's edge the key does nothing: the edit goes on.
+  if (col != col_ || row != row_) UserSelectCell(col, row);
+  return true;
 }
 
 void TStringGrid::UserEditText(const std::string& text) {
@@ -94,9 +169,8 @@ void TStringGrid::UserEditText(const std::string& text) {
 void TStringGrid::UserFinishEditing() {
   if (!IsEnabled()) return;
   editing_ = false;
+  // A handler that rewrites the cell rewrites the editor's text too (SetCell).
   Fire(OnEditingDone, this);
-  // The editor shows what the cell holds after the edit.
-  if (row_ < rowCount_) editorText_.assign(Cell(col_, row_));
 }
 
 }  // namespace tk

@@ -23,6 +23,10 @@ enum TGridOption : unsigned {
 
 using TGetEditEvent = std::function<void(Component* Sender, int ACol, int ARow, std::string& Value)>;
 
+// The keyboard's moves of the selection: to a neighbour, a page up or down, the row's first or last
+// byte cell, the grid's first or last cell, the next or previous cell in reading order (Tab).
+enum class TGridMove { Left, Right, Up, Down, PageUp, PageDown, RowStart, RowEnd, First, Last, Next, Previous };
+
 class TStringGrid : public Control {
  public:
   using Control::Control;
@@ -35,6 +39,9 @@ class TStringGrid : public Control {
   int GridLineWidth = 1;
   bool ExtendedSelect = true;
   unsigned Options = 0;
+  // The name a user knows the grid by ("Buffer 1"), for error texts; Name when empty.
+  std::string DisplayName;
+  const std::string& ShownName() const { return DisplayName.empty() ? Name : DisplayName; }
 
   int ColCount() const { return colCount_; }
   void SetColCount(int count);
@@ -51,27 +58,33 @@ class TStringGrid : public Control {
     CheckIndex(col, row);
     return cells_.Get(Offset(col, row));
   }
+  // A write into the selected cell replaces what the editor shows: an unfinished edit gives way.
   void SetCell(int col, int row, std::string_view text) {
     CheckIndex(col, row);
     cells_.Set(Offset(col, row), text);
-    if (col == col_ && row == row_ && !editing_) editorText_.assign(text);
     lastChangedRow_ = row;
     Changed(Change::Cell);
+    if (col == col_ && row == row_) ReloadEditorText();
   }
 
   // The current cell. Selecting a cell (by the program or the user) hands its text to the editor
-  // through OnGetEditText.
+  // through OnGetEditText; the editor's text reaches the cell it leaves.
   int Col() const { return col_; }
   int Row() const { return row_; }
   void SetRow(int row);
   void SetCol(int col);
   // The row of the cell changed last (for peers: a change out of view needs no redraw).
   int LastChangedRow() const { return lastChangedRow_; }
-  // The text that the editor on the current cell shows.
+  // The text that the editor on the current cell shows (peers hear of a program change to it as
+  // Change::Text).
   const std::string& EditorText() const { return editorText_; }
 
   // The user clicks or moves to a cell: an edit in progress is finished first (OnEditingDone).
   void UserSelectCell(int col, int row);
+  // The user moves the selection with a key; pageRows is how many rows a page shows. False when
+  // the move would leave the grid (Tab on the last cell, Shift+Tab on the first), so that the key
+  // can move the focus on instead.
+  bool UserMove(TGridMove move, int pageRows);
   // The user types into the editor: its text becomes the text of the current cell.
   void UserEditText(const std::string& text);
   // The user ends the edit (Enter, or the grid loses the focus): OnEditingDone.
@@ -82,6 +95,8 @@ class TStringGrid : public Control {
 
  private:
   void LoadEditor();
+  void ReloadEditorText();
+  void LeaveCell();
   void CheckIndex(int col, int row) const {
     // Every buffer byte passes here: keep the test inline and the error out of line.
     if (static_cast<unsigned>(col) >= static_cast<unsigned>(colCount_) ||

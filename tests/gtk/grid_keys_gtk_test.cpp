@@ -1,0 +1,316 @@
+// The buffer grids at the real window, driven by real key events: the keys that move the
+// selection, typing over the selected cell, the editor and the cell agreeing, scrolling, and the
+// look of the selected cell and of neighbouring digits.
+#include "gtk/GtkDriver.h"
+
+using namespace tk;
+
+namespace {
+
+int Rgb(GdkPixbuf* p, int x, int y) {
+  const guchar* px = gdk_pixbuf_get_pixels(p) + y * gdk_pixbuf_get_rowstride(p) + x * gdk_pixbuf_get_n_channels(p);
+  return (px[0] << 16) | (px[1] << 8) | px[2];
+}
+
+int Rgb(const GdkColor& c) {
+  return ((c.red >> 8) << 16) | ((c.green >> 8) << 8) | (c.blue >> 8);
+}
+
+// The widget and the windows over it as drawn, rendered off screen (other windows on the display
+// cannot cover it).
+GdkPixbuf* Snapshot(GtkWidget* w) {
+  GdkPixmap* pixmap = gtk_widget_get_snapshot(w, nullptr);
+  if (!pixmap) return nullptr;
+  int width = 0, height = 0;
+  gdk_drawable_get_size(pixmap, &width, &height);
+  GdkPixbuf* p =
+      gdk_pixbuf_get_from_drawable(nullptr, pixmap, gdk_drawable_get_colormap(w->window), 0, 0, 0, 0, width, height);
+  g_object_unref(pixmap);
+  return p;
+}
+
+// The share of a rectangle's pixels that have one colour.
+double Share(GdkPixbuf* p, int x0, int y0, int w, int h, int rgb) {
+  int n = 0;
+  for (int y = y0; y < y0 + h; ++y)
+    for (int x = x0; x < x0 + w; ++x) n += Rgb(p, x, y) == rgb;
+  return double(n) / (w * h);
+}
+
+}  // namespace
+
+class GridKeysGtk : public GtkProgram {
+ protected:
+  static constexpr int kAddress = 44, kCol = 22, kRow = 20;
+  TStringGrid& Grid() const { return *form->CurrentGrid(); }
+  GtkWidget* Editor() const { return tk::gtk2::GridEditorOf(Grid()); }
+  GtkWidget* Area() const { return W(Grid()); }
+  GtkAdjustment* Scroll() const {
+    GList* children = gtk_container_get_children(GTK_CONTAINER(gtk_widget_get_parent(Area())));
+    GtkAdjustment* a = nullptr;
+    for (GList* l = children; l; l = l->next)
+      if (GTK_IS_VSCROLLBAR(l->data)) a = gtk_range_get_adjustment(GTK_RANGE(l->data));
+    g_list_free(children);
+    return a;
+  }
+  int Top() const { return static_cast<int>(gtk_adjustment_get_value(Scroll())); }
+  // The editor is the window's focus widget (whether or not the display gives the window the
+  // keyboard focus at that moment).
+  bool EditorHasFocus() const {
+    return gtk_window_get_focus(GTK_WINDOW(gtk_widget_get_toplevel(Editor()))) == Editor();
+  }
+  std::string EditorText() const { return gtk_entry_get_text(GTK_ENTRY(Editor())); }
+  // The editor shows its cell taken (a typed key replaces the text) in the selection colours.
+  bool Taken() const { return GTK_WIDGET_STATE(Editor()) == GTK_STATE_SELECTED; }
+  // A click on a byte cell among the rows shown; the editor then has the focus.
+  void ClickCell(int col, int row) {
+    SendClick(Area(), kAddress + (col - 1) * kCol + kCol / 2, (row - Top()) * kRow + kRow / 2);
+    ASSERT_EQ(Grid().Col(), col);
+    ASSERT_EQ(Grid().Row(), row);
+    ASSERT_TRUE(WaitUntil([&] { return EditorHasFocus(); }));
+  }
+  void Key(guint keyval, GdkModifierType modifiers = GdkModifierType(0), GtkWidget* to = nullptr) {
+    SendKey(to ? to : Editor(), keyval, modifiers);
+  }
+  void Type(const char* text, GtkWidget* to = nullptr) { TypeText(to ? to : Editor(), text); }
+  void ShowBuffer(int page) {
+    gtk_notebook_set_current_page(GTK_NOTEBOOK(W(*form->PageControl1)), page);
+    ASSERT_TRUE(WaitUntil([&] { return GTK_WIDGET_MAPPED(Area()); }));
+  }
+  void ChooseLargestChip() {
+    gtk_combo_box_set_active(GTK_COMBO_BOX(W(*form->ComboBox1)), 15);  // 24x512: 4096 rows
+    ASSERT_EQ(Grid().RowCount(), 4096);
+  }
+};
+
+TEST_F(GridKeysGtk, TheEditorTakesACellWhollySelectedSoATypedKeyReplacesIt) {
+  ClickCell(1, 0);
+  EXPECT_TRUE(Taken());
+  Key(GDK_Right);
+  ASSERT_EQ(Grid().Col(), 2);
+  EXPECT_EQ(EditorText(), "FF");
+  EXPECT_TRUE(Taken());
+  Type("b");
+  EXPECT_EQ(Grid().Cell(2, 0), "b");
+  Key(GDK_Return);
+  EXPECT_EQ(Grid().Cell(2, 0), "0B");
+  EXPECT_EQ(EditorText(), "0B");
+  // After Enter the whole text is selected again: Right goes on to the next cell.
+  Key(GDK_Right);
+  ASSERT_EQ(Grid().Col(), 3);
+  Type("7");
+  Key(GDK_Return);
+  EXPECT_EQ(Grid().Cell(3, 0), "07");
+  EXPECT_EQ(Grid().Cell(1, 0), "FF");
+}
+
+TEST_F(GridKeysGtk, LeftAndRightMoveTheCaretInsideATypedTextAndLeaveItAtItsEnds) {
+  ClickCell(5, 2);
+  Type("12");
+  // The caret stands after "12": Right leaves the cell at once, Left walks the text first.
+  struct Step {
+    guint key;
+    int col, caret;
+  } steps[] = {{GDK_Left, 5, 1}, {GDK_Left, 5, 0}, {GDK_Left, 4, -1}};
+  for (const Step& s : steps) {
+    Key(s.key);
+    EXPECT_EQ(Grid().Col(), s.col);
+    if (s.caret >= 0) EXPECT_EQ(gtk_editable_get_position(GTK_EDITABLE(Editor())), s.caret);
+  }
+  EXPECT_EQ(Grid().Cell(5, 2), "12");
+  Key(GDK_Right);
+  EXPECT_EQ(Grid().Col(), 5);
+  Type("3");
+  Key(GDK_Right);
+  EXPECT_EQ(Grid().Col(), 6) << "the caret stood at the end of the text";
+  EXPECT_EQ(Grid().Cell(5, 2), "03");
+}
+
+TEST_F(GridKeysGtk, MovingKeysGoWhereAGridEditorGoes) {
+  ChooseLargestChip();
+  ClickCell(8, 3);
+  const int page = Grid().Height / kRow;
+  struct Case {
+    const char* what;
+    guint key;
+    GdkModifierType mods;
+    int col, row;
+  } cases[] = {
+      {"Down", GDK_Down, GdkModifierType(0), 8, 4},
+      {"Up", GDK_Up, GdkModifierType(0), 8, 3},
+      {"Page Down", GDK_Page_Down, GdkModifierType(0), 8, 3 + page},
+      {"Page Up", GDK_Page_Up, GdkModifierType(0), 8, 3},
+      {"End", GDK_End, GdkModifierType(0), 16, 3},
+      {"Tab on the row's last cell", GDK_Tab, GdkModifierType(0), 1, 4},
+      {"Shift+Tab on the row's first cell", GDK_Tab, GDK_SHIFT_MASK, 16, 3},
+      {"Shift+Tab", GDK_Tab, GDK_SHIFT_MASK, 15, 3},
+      {"Tab", GDK_Tab, GdkModifierType(0), 16, 3},
+      {"Home", GDK_Home, GdkModifierType(0), 1, 3},
+      {"Left on the first byte cell", GDK_Left, GdkModifierType(0), 1, 3},
+      {"Ctrl+End", GDK_End, GDK_CONTROL_MASK, 16, 4095},
+      {"Down on the last row", GDK_Down, GdkModifierType(0), 16, 4095},
+      {"Ctrl+Home", GDK_Home, GDK_CONTROL_MASK, 1, 0},
+      {"Up on the first row", GDK_Up, GdkModifierType(0), 1, 0},
+  };
+  for (const Case& c : cases) {
+    Key(c.key, c.mods);
+    EXPECT_EQ(Grid().Col(), c.col) << c.what;
+    EXPECT_EQ(Grid().Row(), c.row) << c.what;
+    // The selected cell is in view, its editor shown with the focus and its text selected.
+    EXPECT_LE(Top(), c.row) << c.what;
+    EXPECT_LT(c.row, Top() + page) << c.what;
+    EXPECT_TRUE(GTK_WIDGET_VISIBLE(Editor())) << c.what;
+    EXPECT_TRUE(EditorHasFocus()) << c.what;
+    EXPECT_TRUE(Taken()) << c.what;
+  }
+}
+
+TEST_F(GridKeysGtk, TabOnTheLastCellMovesTheFocusOutOfTheGrid) {
+  ClickCell(16, 7);
+  Key(GDK_Tab);
+  EXPECT_EQ(Grid().Col(), 16);
+  EXPECT_EQ(Grid().Row(), 7);
+  EXPECT_FALSE(EditorHasFocus());
+}
+
+TEST_F(GridKeysGtk, DownOnTheLastRowInViewScrollsByOneRow) {
+  ChooseLargestChip();
+  const int page = Grid().Height / kRow;
+  ClickCell(2, page - 1);
+  ASSERT_EQ(Top(), 0);
+  Key(GDK_Down);
+  EXPECT_EQ(Grid().Row(), page);
+  EXPECT_EQ(Top(), 1);
+  GtkWidget* editor = Editor();
+  ASSERT_TRUE(WaitUntil([&] { return editor->allocation.y - Area()->allocation.y == (page - 1) * kRow; }));
+  EXPECT_TRUE(GTK_WIDGET_VISIBLE(editor));
+  EXPECT_EQ(editor->allocation.x - Area()->allocation.x, kAddress + kCol);
+  EXPECT_TRUE(EditorHasFocus());
+}
+
+TEST_F(GridKeysGtk, KeyboardWorksAfterTheSelectedCellIsScrolledOutOfView) {
+  ChooseLargestChip();
+  for (bool typeDigit : {true, false}) {
+    ClickCell(2, 1);
+    // The mouse wheel takes the view far below the cell: its editor goes out of sight.
+    for (int i = 0; i < 10; ++i) {
+      GdkEvent* e = gdk_event_new(GDK_SCROLL);
+      e->scroll.window = GDK_WINDOW(g_object_ref(Area()->window));
+      e->scroll.send_event = TRUE;
+      e->scroll.direction = GDK_SCROLL_DOWN;
+      gtk_widget_event(Area(), e);
+      gdk_event_free(e);
+    }
+    ASSERT_GT(Top(), 20);
+    EXPECT_FALSE(GTK_WIDGET_VISIBLE(Editor()));
+    if (typeDigit) {
+      Type("7", Area());
+      EXPECT_EQ(Grid().Row(), 1);
+      EXPECT_EQ(Grid().Cell(2, 1), "7") << "the key replaced the cell's text";
+      Key(GDK_Return);
+      EXPECT_EQ(Grid().Cell(2, 1), "07");
+    } else {
+      Key(GDK_Down, GdkModifierType(0), Area());
+      EXPECT_EQ(Grid().Row(), 2);
+    }
+    EXPECT_LE(Top(), Grid().Row()) << "the cell came back into view";
+    EXPECT_TRUE(GTK_WIDGET_VISIBLE(Editor()));
+    EXPECT_TRUE(EditorHasFocus());
+  }
+}
+
+TEST_F(GridKeysGtk, BufferTwosCellAndEditorAgreeOnceTheEditorLeaves) {
+  ShowBuffer(1);
+  ClickCell(2, 1);
+  Type("b");
+  Key(GDK_Down);
+  EXPECT_EQ(Grid().Cell(2, 1), "b") << "typed text stands as typed";
+  Key(GDK_Up);
+  EXPECT_EQ(EditorText(), "0B") << "the editor takes the text normalised";
+  Key(GDK_Tab);
+  EXPECT_EQ(Grid().Cell(2, 1), "0B") << "and the text it took reaches the cell";
+  EXPECT_EQ(Grid().Cell(3, 1), "FF");
+}
+
+TEST_F(GridKeysGtk, AProgramWriteIntoTheSelectedCellReplacesAnUnfinishedEdit) {
+  ClickCell(3, 2);
+  Type("1");
+  ASSERT_EQ(Grid().Cell(3, 2), "1");
+  form->StringGrid1->SetCell(3, 2, "5A");
+  ASSERT_TRUE(WaitUntil([&] { return EditorText() == "5A"; }));
+  EXPECT_TRUE(Taken());
+  // "Nuevo" from the toolbar clears the buffer under the edit.
+  Type("2");
+  gtk_button_clicked(GTK_BUTTON(W(*form->ToolButton1)));
+  ASSERT_TRUE(WaitUntil([&] { return EditorText() == "FF"; }));
+  Type("c");
+  EXPECT_EQ(Grid().Cell(3, 2), "c") << "the next key replaced the new text";
+  Key(GDK_Tab);
+  EXPECT_EQ(Grid().Cell(3, 2), "0C");
+}
+
+TEST_F(GridKeysGtk, TheSelectedCellKeepsTheSelectionColoursWithoutTheFocus) {
+  ClickCell(5, 3);
+  // The focus goes to another control, as when the user clicks the serial list.
+  gtk_widget_grab_focus(gtk_bin_get_child(GTK_BIN(W(*form->SerialBox))));
+  ASSERT_TRUE(WaitUntil([&] { return !EditorHasFocus(); }));
+  GtkStyle* style = Area()->style;
+  const int selected = Rgb(style->base[GTK_STATE_SELECTED]), base = Rgb(style->base[GTK_STATE_NORMAL]);
+  ASSERT_NE(selected, base);
+  const int x = kAddress + 4 * kCol, y = 3 * kRow;
+  // What the grid paints there, and the editor standing over it.
+  GdkPixbuf* shot = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    if (shot) g_object_unref(shot);
+    shot = Snapshot(Area());
+    return shot && Share(shot, x, y, kCol, kRow, selected) > 0.6;
+  })) << "the grid's paint";
+  EXPECT_GT(Share(shot, x + kCol, y, kCol, kRow, base), 0.6) << "the neighbour is not marked";
+  EXPECT_LT(Share(shot, x + kCol, y, kCol, kRow, selected), 0.05);
+  g_object_unref(shot);
+  GdkPixbuf* editor = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    if (editor) g_object_unref(editor);
+    editor = Snapshot(Editor());
+    return editor && Share(editor, 0, 0, gdk_pixbuf_get_width(editor), gdk_pixbuf_get_height(editor), selected) > 0.6;
+  })) << "the editor";
+  g_object_unref(editor);
+  // Back in the grid, the editor is marked while its text is wholly selected and plain while the
+  // user types.
+  ClickCell(6, 3);
+  EXPECT_EQ(GTK_WIDGET_STATE(Editor()), GTK_STATE_SELECTED);
+  Type("4");
+  ASSERT_EQ(Grid().Cell(6, 3), "4");
+  // (Unless another window has just taken the keyboard: then the editor is marked again.)
+  EXPECT_TRUE(GTK_WIDGET_STATE(Editor()) == GTK_STATE_NORMAL || !gtk_widget_has_focus(Editor()));
+}
+
+TEST_F(GridKeysGtk, DigitsOfNeighbouringCellsKeepAGap) {
+  for (int c = 1; c <= 16; ++c) form->StringGrid1->SetCell(c, 2, c % 2 ? "DD" : "00");
+  form->StringGrid1->SetCell(1, 4, "88");
+  const int base = Rgb(Area()->style->base[GTK_STATE_NORMAL]);
+  GdkPixbuf* shot = nullptr;
+  auto inked = [&](int x) {
+    for (int y = 2 * kRow; y < 3 * kRow; ++y)
+      if (Rgb(shot, x, y) != base) return true;
+    return false;
+  };
+  // The first painting after the change comes within a frame or two.
+  ASSERT_TRUE(WaitUntil([&] {
+    if (shot) g_object_unref(shot);
+    shot = Snapshot(Area());
+    return shot && inked(kAddress + 7 * kCol + kCol / 2);
+  }));
+  gdk_pixbuf_save(shot, "grid_digits.png", "png", nullptr, nullptr);
+  // Between the digits of each two neighbouring cells stand columns of no ink.
+  for (int c = 1; c < 16; ++c) {
+    const int border = kAddress + c * kCol;
+    int left = border, right = border;
+    while (left > border - kCol && !inked(left - 1)) --left;
+    while (right < border + kCol && !inked(right)) ++right;
+    EXPECT_GE(right - left, 3) << "between columns " << c << " and " << c + 1;
+    EXPECT_GT(border - left, 0);
+    EXPECT_GT(right - border, 0);
+  }
+  g_object_unref(shot);
+}

@@ -16,19 +16,6 @@ int Rgb(const GdkColor& c) {
   return ((c.red >> 8) << 16) | ((c.green >> 8) << 8) | (c.blue >> 8);
 }
 
-// The widget and the windows over it as drawn, rendered off screen (other windows on the display
-// cannot cover it).
-GdkPixbuf* Snapshot(GtkWidget* w) {
-  GdkPixmap* pixmap = gtk_widget_get_snapshot(w, nullptr);
-  if (!pixmap) return nullptr;
-  int width = 0, height = 0;
-  gdk_drawable_get_size(pixmap, &width, &height);
-  GdkPixbuf* p =
-      gdk_pixbuf_get_from_drawable(nullptr, pixmap, gdk_drawable_get_colormap(w->window), 0, 0, 0, 0, width, height);
-  g_object_unref(pixmap);
-  return p;
-}
-
 // The share of a rectangle's pixels that have one colour.
 double Share(GdkPixbuf* p, int x0, int y0, int w, int h, int rgb) {
   int n = 0;

@@ -136,9 +136,8 @@ TEST_F(FileDialogGtk, OpenChooserRefusesATypedNameThatNamesNoFile) {
       return field && gtk_window_get_focus(GTK_WINDOW(d)) == field && ChosenName(d) == dir + "/imagen.bin";
     }));
     // Empties the field, types a name and presses Enter. GTK completes a typed name from the folder's
-    // files, selecting what it adds, and drops that selection whenever the window loses the focus
-    // (which other test programs on the display take at any time): a user who sees another name in
-    // the field types it again.
+    // files as it reads them, selecting what it adds, and keeps that selection only while the
+    // window has the focus: a user who sees another name in the field types it again.
     auto enter = [&](const std::string& name) {
       for (int attempt = 0; attempt < 5 && gtk_entry_get_text(GTK_ENTRY(field)) != name; ++attempt) {
         SendKey(field, GDK_End);

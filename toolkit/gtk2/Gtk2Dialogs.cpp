@@ -119,17 +119,11 @@ std::string StartFolder(const std::string& fileName) {
 }
 
 // The program keeps no recent files between runs, and GTK is to keep none on its behalf: its
-// chooser adds every accepted file to the desktop's recently used list and writes that list on the
-// manager's "changed" signal, whose class handler is taken away here; nor does it list any.
+// chooser adds every accepted file to the desktop's recently used list, which the manager writes
+// out in the class handler of its "changed" signal, taken away here.
 void KeepNoRecentFiles() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  auto* manager = static_cast<GtkRecentManagerClass*>(g_type_class_ref(GTK_TYPE_RECENT_MANAGER));
+  static auto* manager = static_cast<GtkRecentManagerClass*>(g_type_class_ref(GTK_TYPE_RECENT_MANAGER));
   manager->changed = nullptr;
-  GtkSettings* settings = gtk_settings_get_default();
-  gtk_settings_set_long_property(settings, "gtk-recent-files-max-age", 0, "qorvel");
-  gtk_settings_set_long_property(settings, "gtk-recent-files-limit", 0, "qorvel");
 }
 
 // What the dialog's response handler decides; it runs before gtk_dialog_run's own handler and
@@ -148,11 +142,11 @@ void OnFileDialogResponse(GtkDialog* dialog, gint response, gpointer data) {
   g_free(raw);
   std::string chosen = ApplyDefaultExt(name, d.DefaultExt);
   bool accept = !name.empty();
-  if (accept && !d.IsSaveDialog() && (d.Options & ofFileMustExist) && !Exists(chosen)) {
+  if (accept && (d.Options & ofFileMustExist) && !Exists(chosen)) {
     // Said as the open command says it of a name that names no file.
     ShowMessage(GTK_WINDOW(dialog), GTK_MESSAGE_INFO, "Archivo no existe");
     accept = false;
-  } else if (accept && d.IsSaveDialog() && (d.Options & ofOverwritePrompt) && Exists(chosen)) {
+  } else if (accept && (d.Options & ofOverwritePrompt) && Exists(chosen)) {
     accept = AskReplace(GTK_WINDOW(dialog), chosen);
   }
   if (accept)
@@ -224,9 +218,10 @@ bool RunFileDialog(TOpenDialog& d) {
       GTK_STOCK_CANCEL, GTK_RESPONSE_CANCEL, save ? GTK_STOCK_SAVE : GTK_STOCK_OPEN, GTK_RESPONSE_ACCEPT, nullptr);
   gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  GtkWidget* impl = ChooserImpl(dialog);
   // GTK saves its chooser's view settings in the user's configuration when the dialog goes away;
   // this program stores nothing between runs.
-  if (GtkWidget* impl = ChooserImpl(dialog))
+  if (impl)
     g_signal_handlers_block_matched(dialog, GSignalMatchType(G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA),
                                     g_signal_lookup("unmap", GTK_TYPE_WIDGET), 0, nullptr, nullptr, impl);
   auto filters = ParseFilter(d.Filter);
@@ -252,8 +247,7 @@ bool RunFileDialog(TOpenDialog& d) {
   g_signal_connect(dialog, "response", G_CALLBACK(OnFileDialogResponse), &run);
   gtk_widget_show(dialog);
   // The open chooser shows its name field too (GTK shows it only on Ctrl+L), with the name held.
-  if (!save)
-    if (GtkWidget* impl = ChooserImpl(dialog)) g_signal_emit_by_name(impl, "location-popup", base);
+  if (!save && impl) g_signal_emit_by_name(impl, "location-popup", base);
   g_free(base);
   ScheduleModalHook(dialog);
   bool ok = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT && !run.chosen.empty();

@@ -100,22 +100,34 @@ TEST_F(FileDialogGtk, DialogsStartInTheFolderOfTheirNameElseInTheWorkingFolder) 
       {true, dir + "/sub/imagen.bin", dir + "/sub", dir + "/sub/imagen.bin"},
       {true, dir + "/sub/nuevo", dir + "/sub", dir + "/sub/nuevo"},
   };
-  for (const Case& c : cases) {
-    tk::TOpenDialog& dialog = c.save ? *form->SaveDialog1 : *form->OpenDialog1;
-    dialog.FileName = c.fileName;
-    std::string where = (c.save ? "save " : "open ") + c.fileName;
-    bool shown = false;
-    tk::gtk2::SetModalHook([&](GtkWidget* d) {
-      shown = true;
-      EXPECT_TRUE(WaitUntil([&] { return CurrentFolder(d) == c.folder; })) << where << ": " << CurrentFolder(d);
-      if (!c.chosen.empty())
-        EXPECT_TRUE(WaitUntil([&] { return ChosenName(d) == c.chosen; })) << where << ": " << ChosenName(d);
-      // Both choosers have a name field to type in.
-      EXPECT_NE(NameField(d), nullptr) << where;
-      gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
-    });
-    EXPECT_FALSE(dialog.Execute()) << where;
-    EXPECT_TRUE(shown) << where;
+  // With no chooser settings saved, and with those a user may have saved from other programs.
+  const std::string ini = std::string(g_get_user_config_dir()) + "/gtk-2.0/gtkfilechooser.ini";
+  for (const char* saved :
+       {"", "[Filechooser Settings]\nLocationMode=path-bar\nStartupMode=recent\n",
+        "[Filechooser Settings]\nLocationMode=filename-entry\nStartupMode=cwd\nShowHidden=true\n"}) {
+    if (*saved) {
+      std::filesystem::create_directories(std::filesystem::path(ini).parent_path());
+      std::ofstream(ini) << saved;
+    }
+    for (const Case& c : cases) {
+      tk::TOpenDialog& dialog = c.save ? *form->SaveDialog1 : *form->OpenDialog1;
+      dialog.FileName = c.fileName;
+      std::string where = (c.save ? "save " : "open ") + c.fileName + " with " + saved;
+      bool shown = false;
+      tk::gtk2::SetModalHook([&](GtkWidget* d) {
+        shown = true;
+        EXPECT_TRUE(WaitUntil([&] { return CurrentFolder(d) == c.folder; })) << where << ": " << CurrentFolder(d);
+        if (!c.chosen.empty()) {
+          EXPECT_TRUE(WaitUntil([&] { return ChosenName(d) == c.chosen; })) << where << ": " << ChosenName(d);
+        }
+        // Both choosers have a name field to type in.
+        EXPECT_NE(NameField(d), nullptr) << where;
+        gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_CANCEL);
+      });
+      EXPECT_FALSE(dialog.Execute()) << where;
+      EXPECT_TRUE(shown) << where;
+    }
+    std::filesystem::remove(ini);
   }
 }
 

@@ -159,6 +159,9 @@ TEST_F(FileDialogGtk, OpenChooserRefusesATypedNameThatNamesNoFile) {
       EXPECT_EQ(gtk_entry_get_text(GTK_ENTRY(field)), name);
       SendKey(field, GDK_Return);
     };
+    // The name offered is selected: what the user types first replaces it.
+    TypeText(field, "falta");
+    EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(field)), "falta");
     for (const char* name : {"falta", "falta.bin"}) {
       size_t before = messages.size();
       enter(name);

@@ -246,8 +246,13 @@ bool RunFileDialog(TOpenDialog& d) {
   FileDialogRun run{&d, {}};
   g_signal_connect(dialog, "response", G_CALLBACK(OnFileDialogResponse), &run);
   gtk_widget_show(dialog);
-  // The open chooser shows its name field too (GTK shows it only on Ctrl+L), with the name held.
-  if (!save && impl) g_signal_emit_by_name(impl, "location-popup", base);
+  // The open chooser shows its name field too (GTK shows it only on Ctrl+L), with the name held,
+  // selected, so that a name typed replaces it.
+  if (!save && impl) {
+    g_signal_emit_by_name(impl, "location-popup", base);
+    GtkWidget* field = gtk_window_get_focus(GTK_WINDOW(dialog));
+    if (field && GTK_IS_ENTRY(field)) gtk_editable_select_region(GTK_EDITABLE(field), 0, -1);
+  }
   g_free(base);
   ScheduleModalHook(dialog);
   bool ok = gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT && !run.chosen.empty();

@@ -177,7 +177,7 @@ TEST_F(FileDialogGtk, OpenChooserRefusesATypedNameThatNamesNoFile) {
 }
 
 TEST_F(FileDialogGtk, UsingTheDialogsWritesNothingUnderHome) {
-  ASSERT_EQ(Take(g_strdup(g_get_home_dir())), TestHome());
+  ASSERT_EQ(std::string(g_get_home_dir()), TestHome());
   ASSERT_EQ(std::string(g_get_user_config_dir()).rfind(TestHome(), 0), 0u);
   ASSERT_EQ(std::string(g_get_user_data_dir()).rfind(TestHome(), 0), 0u);
   auto snapshot = [] {

@@ -1,8 +1,90 @@
 #include "gtk/GtkDriver.h"
 
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+
+namespace {
+// Made while the program's statics are initialised, before any test (and so GTK) starts.
+class PrivateHome {
+ public:
+  PrivateHome() {
+    char pattern[] = "/tmp/qorvel-home-XXXXXX";
+    if (!mkdtemp(pattern)) {
+      std::perror("mkdtemp");
+      std::abort();
+    }
+    root_ = pattern;
+    setenv("HOME", root_.c_str(), 1);
+    for (auto [variable, folder] : {std::pair{"XDG_CONFIG_HOME", "/.config"},
+                                    {"XDG_DATA_HOME", "/.local/share"},
+                                    {"XDG_CACHE_HOME", "/.cache"},
+                                    {"XDG_RUNTIME_DIR", "/.runtime"}}) {
+      std::string path = root_ + folder;
+      std::filesystem::create_directories(path);
+      chmod(path.c_str(), 0700);
+      setenv(variable, path.c_str(), 1);
+    }
+  }
+  ~PrivateHome() {
+    std::error_code ignored;
+    std::filesystem::remove_all(root_, ignored);
+  }
+  const std::string& Root() const { return root_; }
+
+ private:
+  std::string root_;
+};
+const PrivateHome privateHome;
+
+// A virtual display of the process's own: windows of other test programs on a shared display take
+// the keyboard focus from this one's at any time, and a window losing the focus changes what it
+// holds (a spin button takes its text as its value, an entry drops the selection that typing
+// would replace). Without Xvfb the display the tests were started on is used.
+class PrivateDisplay {
+ public:
+  PrivateDisplay() {
+    int ready[2];
+    if (pipe(ready) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(ready[0]);
+      prctl(PR_SET_PDEATHSIG, SIGTERM);  // the server ends with the tests, however they end
+      std::string fd = std::to_string(ready[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(ready[1]);
+    std::string number;
+    pollfd wait{ready[0], POLLIN, 0};
+    char c;
+    while (pid_ > 0 && poll(&wait, 1, 10000) == 1 && read(ready[0], &c, 1) == 1 && c != '\n') number += c;
+    close(ready[0]);
+    if (!number.empty()) setenv("DISPLAY", (":" + number).c_str(), 1);
+  }
+  ~PrivateDisplay() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  pid_t pid_ = 0;
+};
+const PrivateDisplay privateDisplay;
+}  // namespace
+
+const std::string& TestHome() {
+  return privateHome.Root();
+}
 
 bool WaitUntil(const std::function<bool()>& condition, int milliseconds) {
   gint64 end = g_get_monotonic_time() + gint64{milliseconds} * 1000;
@@ -79,33 +161,47 @@ void SendClick(GtkWidget* widget, int x, int y) {
   }
 }
 
-void RespondUntilClosed(GtkWidget* dialog, int response) {
+void WhileAlive(GtkWidget* dialog, int times, std::function<void(GtkWidget*)> tick) {
   struct State {
-    GtkWidget* dialog;
-    int response, tries;
+    GtkWidget* dialog;  // null once the dialog is destroyed
+    int left;
+    std::function<void(GtkWidget*)> tick;
+    gulong destroyed = 0;
   };
-  g_object_ref(dialog);
+  auto* s = new State{dialog, times, std::move(tick)};
+  s->destroyed =
+      g_signal_connect(dialog, "destroy",
+                       G_CALLBACK(+[](GtkWidget*, gpointer data) { static_cast<State*>(data)->dialog = nullptr; }), s);
   g_timeout_add(
       50,
       +[](gpointer data) -> gboolean {
         auto* s = static_cast<State*>(data);
-        bool up = GTK_WIDGET_VISIBLE(s->dialog) && ++s->tries <= 60;
-        if (!up) {
-          g_object_unref(s->dialog);
-          delete s;
-          return FALSE;
+        if (s->dialog && s->left-- > 0) {
+          s->tick(s->dialog);
+          return TRUE;
         }
-        bool covered = false;
-        GList* tops = gtk_window_list_toplevels();
-        for (GList* l = tops; l; l = l->next)
-          if (l->data != s->dialog && GTK_IS_DIALOG(l->data) && GTK_WIDGET_VISIBLE(l->data) &&
-              gtk_window_get_transient_for(GTK_WINDOW(l->data)) == GTK_WINDOW(s->dialog))
-            covered = true;
-        g_list_free(tops);
-        if (!covered) gtk_dialog_response(GTK_DIALOG(s->dialog), s->response);
-        return TRUE;
+        if (s->dialog) g_signal_handler_disconnect(s->dialog, s->destroyed);
+        delete s;
+        return FALSE;
       },
-      new State{dialog, response, 0});
+      s);
+}
+
+bool Covered(GtkWidget* dialog) {
+  bool covered = false;
+  GList* tops = gtk_window_list_toplevels();
+  for (GList* l = tops; l; l = l->next)
+    if (l->data != dialog && GTK_IS_DIALOG(l->data) && GTK_WIDGET_VISIBLE(l->data) &&
+        gtk_window_get_transient_for(GTK_WINDOW(l->data)) == GTK_WINDOW(dialog))
+      covered = true;
+  g_list_free(tops);
+  return covered;
+}
+
+void RespondUntilClosed(GtkWidget* dialog, int response) {
+  WhileAlive(dialog, 60, [response](GtkWidget* d) {
+    if (GTK_WIDGET_VISIBLE(d) && !Covered(d)) gtk_dialog_response(GTK_DIALOG(d), response);
+  });
 }
 
 GdkPixbuf* Snapshot(GtkWidget* widget) {

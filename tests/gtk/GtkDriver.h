@@ -28,9 +28,18 @@ void SendDelete(GtkWidget* window);
 // A left click at (x, y) of a widget's own window.
 void SendClick(GtkWidget* widget, int x, int y);
 
+// Calls tick with the dialog every 50 ms, at most the given number of times, and stops as soon as
+// the dialog is destroyed.
+void WhileAlive(GtkWidget* dialog, int times, std::function<void(GtkWidget*)> tick);
+// Whether another dialog, standing for the given one, is shown over it (a question it asks).
+bool Covered(GtkWidget* dialog);
 // Answers a dialog with a response, again every 50 ms while it stays up and no other dialog stands
 // over it (a file chooser takes the answer only once it has loaded its folder); at most 3 s.
 void RespondUntilClosed(GtkWidget* dialog, int response);
+// The folder the GTK tests run with as HOME (the XDG folders are inside it): made before GTK starts,
+// removed when the process ends, so that no setting of the user's reaches the tests and the tests
+// write nothing of the user's.
+const std::string& TestHome();
 
 // What a widget shows, rendered off screen whatever covers it on the display (a new reference),
 // or nullptr when it is not drawable.

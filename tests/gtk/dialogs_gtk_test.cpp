@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include "gtk/GtkDriver.h"
@@ -26,17 +27,6 @@ GtkMessageType MessageType(GtkWidget* dialog) {
   GtkMessageType type = GTK_MESSAGE_OTHER;
   g_object_get(dialog, "message-type", &type, nullptr);
   return type;
-}
-
-// The visible top-level windows of one type other than those given.
-GtkWidget* FindWindow(GType type, GtkWidget* other) {
-  GtkWidget* found = nullptr;
-  GList* tops = gtk_window_list_toplevels();
-  for (GList* l = tops; l; l = l->next)
-    if (l->data != other && G_TYPE_CHECK_INSTANCE_TYPE(l->data, type) && GTK_WIDGET_VISIBLE(l->data))
-      found = GTK_WIDGET(l->data);
-  g_list_free(tops);
-  return found;
 }
 
 }  // namespace
@@ -151,46 +141,91 @@ TEST_F(DialogsGtk, OpenDialogIsAnOpenChooserWithTheThreeFilters) {
   EXPECT_TRUE(shown);
 }
 
-TEST_F(DialogsGtk, SaveDialogAddsBinToANewNameAndAsksBeforeReplacing) {
-  // A new name without an extension gets ".bin"; no question is asked.
-  tk::gtk2::SetModalHook([&](GtkWidget* d) {
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
-    EXPECT_EQ(gtk_file_chooser_get_action(chooser), GTK_FILE_CHOOSER_ACTION_SAVE);
-    EXPECT_TRUE(gtk_file_chooser_get_do_overwrite_confirmation(chooser));
-    gtk_file_chooser_set_current_folder(chooser, dir.c_str());
-    gtk_file_chooser_set_current_name(chooser, "nuevo");
-    RespondUntilClosed(d, GTK_RESPONSE_ACCEPT);
-  });
-  ASSERT_TRUE(form->SaveDialog1->Execute());
-  EXPECT_EQ(form->SaveDialog1->FileName, dir + "/nuevo.bin");
-
-  // An existing name is kept as it is, once the user agrees to replace it.
-  std::ofstream(dir + "/imagen") << "x";
-  form->SaveDialog1->FileName = dir + "/imagen";
-  bool asked = false;
-  tk::gtk2::SetModalHook([&](GtkWidget* d) {
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
-    gchar* start = gtk_file_chooser_get_filename(chooser);
-    EXPECT_STREQ(start, (dir + "/imagen").c_str()) << "the dialog starts with the component's name";
-    g_free(start);
-    // The replace question comes up inside the chooser's response; answer it from a timer.
-    g_timeout_add(
-        20,
-        +[](gpointer data) -> gboolean {
-          auto* state = static_cast<std::pair<GtkWidget*, bool*>*>(data);
-          GtkWidget* question = FindWindow(GTK_TYPE_MESSAGE_DIALOG, state->first);
-          if (!question) return TRUE;
-          *state->second = true;
-          gtk_dialog_response(GTK_DIALOG(question), GTK_RESPONSE_ACCEPT);
-          delete state;
-          return FALSE;
-        },
-        new std::pair<GtkWidget*, bool*>(d, &asked));
-    RespondUntilClosed(d, GTK_RESPONSE_ACCEPT);
-  });
-  ASSERT_TRUE(form->SaveDialog1->Execute());
-  EXPECT_TRUE(asked);
-  EXPECT_EQ(form->SaveDialog1->FileName, dir + "/imagen");
+// "Guardar Como..." with the buffer named as given: the question, if any, names the file that
+// would be replaced, which is the one with the default extension when that is added; No goes back
+// to the chooser, and the file is kept unless the user agrees.
+TEST_F(DialogsGtk, SaveDialogAsksBeforeReplacingTheNameItReturns) {
+  struct Case {
+    const char* how;
+    std::string name;  // the buffer's name, offered by the chooser
+    // Files in the folder, each holding "x". Where "imagen.bin" is the only name that begins with the
+    // buffer's, GTK's completion may turn the name offered into that one before Save is pressed;
+    // "imagen2.bin" keeps it as it is.
+    std::vector<std::string> existing;
+    std::vector<int> answers;  // to each replace question, in turn
+    int chooserLast;           // the chooser's answer once the questions are answered
+    std::string saved;         // the file written; empty when nothing is
+    std::string asked;         // the name the questions are about
+  } cases[] = {
+      {"new name", "nuevo", {}, {}, GTK_RESPONSE_ACCEPT, "nuevo.bin", ""},
+      {"with .bin existing, No then cancel",
+       "imagen",
+       {"imagen.bin", "imagen2.bin"},
+       {GTK_RESPONSE_CANCEL},
+       GTK_RESPONSE_CANCEL,
+       "",
+       "imagen.bin"},
+      {"with .bin existing, No then Replace",
+       "imagen",
+       {"imagen.bin", "imagen2.bin"},
+       {GTK_RESPONSE_CANCEL, GTK_RESPONSE_ACCEPT},
+       GTK_RESPONSE_ACCEPT,
+       "imagen.bin",
+       "imagen.bin"},
+      {"existing without extension",
+       "imagen",
+       {"imagen", "imagen.bin"},
+       {GTK_RESPONSE_ACCEPT},
+       GTK_RESPONSE_ACCEPT,
+       "imagen",
+       "imagen"},
+  };
+  for (const Case& c : cases) {
+    std::string folder = dir + "/" + std::to_string(&c - cases);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& name : c.existing) std::ofstream(folder + "/" + name) << "x";
+    form->StatusBar1->SetPanelText(2, folder + "/" + c.name);
+    std::vector<std::string> questions;
+    tk::gtk2::SetModalHook([&](GtkWidget* d) {
+      if (GTK_IS_MESSAGE_DIALOG(d)) {
+        questions.push_back(DialogText(d));
+        size_t i = questions.size() - 1;
+        gtk_dialog_response(GTK_DIALOG(d), i < c.answers.size() ? c.answers[i] : GTK_RESPONSE_CANCEL);
+        return;
+      }
+      // The chooser has loaded its folder and shows the buffer's name before Save is pressed.
+      std::string shown;
+      EXPECT_TRUE(WaitUntil([&] {
+        gchar* name = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(d));
+        shown = name ? name : "";
+        g_free(name);
+        return shown == folder + "/" + c.name;
+      })) << c.how
+          << ": " << shown;
+      WhileAlive(d, 200, [&](GtkWidget* chooser) {
+        if (Covered(chooser)) return;
+        bool answered = questions.size() >= c.answers.size();
+        gtk_dialog_response(GTK_DIALOG(chooser), answered ? c.chooserLast : GTK_RESPONSE_ACCEPT);
+      });
+    });
+    gtk_menu_item_activate(GTK_MENU_ITEM(W(*form->MenuItemSaveAs)));
+    EXPECT_EQ(questions.size(), c.answers.size()) << c.how;
+    // About the name the dialog returns, never about another.
+    for (const std::string& q : questions) {
+      EXPECT_NE(q.find(c.asked), std::string::npos) << c.how << ": " << q;
+      EXPECT_EQ(q.find(c.asked + ".bin"), std::string::npos) << c.how << ": " << q;
+    }
+    for (const std::string& name : c.existing) {
+      std::ifstream in(folder + "/" + name);
+      std::string content((std::istreambuf_iterator<char>(in)), {});
+      EXPECT_EQ(content == "x", name != c.saved) << c.how << ": " << name;
+    }
+    std::string recorded = c.saved.empty() ? folder + "/" + c.name : folder + "/" + c.saved;
+    EXPECT_EQ(form->StatusBar1->PanelText(2), recorded) << c.how;
+    if (!c.saved.empty()) {
+      EXPECT_TRUE(std::filesystem::exists(recorded)) << c.how;
+    }
+  }
 }
 
 TEST(DefaultExt, IsAddedOnlyToANewNameWithoutExtension) {

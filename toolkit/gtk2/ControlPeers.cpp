@@ -428,8 +428,15 @@ class LabeledEditPeer : public ControlPeer {
     if (code < 0) return edit.OnKeyPress && gdk_keyval_to_unicode(e->keyval) > 0xFF;
     char key = static_cast<char>(code);
     bool take = true;
+    GtkEntry* entry = GTK_ENTRY(widget_);
+    std::string before = gtk_entry_get_text(entry);
     Guard ownKey(ownKey_);
     UserAction([&] { take = edit.UserPressKey(key); });
+    // A handler that filled the field for this key (the character field writes the key's own
+    // character) would have the entry refuse the key with the error bell: the key replaces it.
+    if (take && code != '\b' && before != gtk_entry_get_text(entry) && gtk_entry_get_max_length(entry) > 0 &&
+        gtk_entry_get_text_length(entry) >= gtk_entry_get_max_length(entry))
+      gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
     return !take;
   }
   void Mirror(Change what) override {

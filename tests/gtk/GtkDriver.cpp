@@ -149,16 +149,20 @@ void SendDelete(GtkWidget* window) {
 }
 
 void SendClick(GtkWidget* widget, int x, int y) {
-  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE}) {
-    GdkEvent* e = gdk_event_new(type);
-    e->button.window = GDK_WINDOW(g_object_ref(widget->window));
-    e->button.send_event = TRUE;
-    e->button.button = 1;
-    e->button.x = x;
-    e->button.y = y;
-    gtk_widget_event(widget, e);
-    gdk_event_free(e);
-  }
+  // The pointer goes to that place on the screen, and the button is pressed in whatever window
+  // lies there (the grid's editor over its cell, a dialog over the window), as a user's click.
+  Settle();
+  GdkDisplay* display = gdk_display_get_default();
+  gint left = 0, top = 0;
+  gdk_window_get_origin(widget->window, &left, &top);
+  gdk_display_warp_pointer(display, gdk_drawable_get_screen(widget->window), left + x, top + y);
+  Settle();
+  gint wx = x, wy = y;
+  GdkWindow* target = gdk_display_get_window_at_pointer(display, &wx, &wy);
+  ASSERT_NE(target, nullptr) << "no window of the program under the pointer";
+  for (GdkEventType type : {GDK_BUTTON_PRESS, GDK_BUTTON_RELEASE})
+    ASSERT_TRUE(gdk_test_simulate_button(target, wx, wy, 1, GdkModifierType(0), type));
+  Settle();
 }
 
 void WhileAlive(GtkWidget* dialog, int times, std::function<void(GtkWidget*)> tick) {

@@ -25,7 +25,7 @@ void SendKey(GtkWidget* widget, guint keyval, GdkModifierType modifiers = GdkMod
 void TypeText(GtkWidget* widget, const char* utf8);
 // The window manager's close request for a toplevel window.
 void SendDelete(GtkWidget* window);
-// A left click at (x, y) of a widget's own window.
+// A left click at (x, y) of a widget's own window, in whatever window of the program lies there.
 void SendClick(GtkWidget* widget, int x, int y);
 
 // Calls tick with the dialog every 50 ms, at most the given number of times, and stops as soon as

@@ -113,6 +113,19 @@ TEST_F(GridKeysGtk, LeftAndRightMoveTheCaretInsideATypedTextAndLeaveItAtItsEnds)
   EXPECT_EQ(Grid().Cell(5, 2), "03");
 }
 
+// A click on the selected cell takes it again while the user has not typed into it; a click into
+// a text being typed places the caret there.
+TEST_F(GridKeysGtk, AClickIntoATypedTextPlacesTheCaret) {
+  ClickCell(5, 2);
+  ClickCell(5, 2);
+  EXPECT_TRUE(Taken());
+  Type("12");
+  SendClick(Area(), kAddress + 4 * kCol + 1, (2 - Top()) * kRow + kRow / 2);  // before the "1"
+  EXPECT_FALSE(Taken());
+  Type("3");
+  EXPECT_EQ(Grid().Cell(5, 2), "312");
+}
+
 TEST_F(GridKeysGtk, MovingKeysGoWhereAGridEditorGoes) {
   ChooseLargestChip();
   ClickCell(8, 3);

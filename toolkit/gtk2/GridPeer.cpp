@@ -136,10 +136,17 @@ class GridPeer : public ControlPeer {
                        UserAction([&] { p->grid_.UserEditText(text); });
                      }),
                      this);
-    // A click in the editor places its caret: the user edits the text from there.
+    // A click on the editor's cell takes the cell as a click on any other cell does, wholly
+    // selected, when the keyboard is elsewhere or the user has not typed into it yet; a click
+    // into a text the user is typing places its caret, and the user edits it from there.
     g_signal_connect(entry_, "button-press-event",
-                     G_CALLBACK(+[](GtkWidget*, GdkEventButton*, gpointer self) -> gboolean {
+                     G_CALLBACK(+[](GtkWidget* w, GdkEventButton* e, gpointer self) -> gboolean {
                        auto* p = static_cast<GridPeer*>(self);
+                       if (e->button == 1 && e->type == GDK_BUTTON_PRESS && (p->taken_ || !gtk_widget_has_focus(w))) {
+                         gtk_widget_grab_focus(w);
+                         p->ShowEditorText();
+                         return TRUE;
+                       }
                        p->taken_ = false;
                        p->UpdateEditorLook();
                        return FALSE;

@@ -3,7 +3,6 @@
 // most 16 MB above the program's own at rest). The large load runs once; the memory figures are
 // the process's peak (VmHWM) before and after it.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "HeadlessProgram.h"
+#include "TempFolder.h"
 #include "files/HexRecord.h"
 
 namespace {
@@ -48,19 +48,15 @@ void WriteHexFile(const std::string& path, size_t lines) {
 }
 
 struct Files {
-  std::filesystem::path dir;
+  TempFolder dir;
   HeadlessProgram program{k24x512};
 
   Files() {
-    std::string templ = (std::filesystem::temp_directory_path() / "qorvel-bench-XXXXXX").string();
-    if (!::mkdtemp(templ.data())) std::abort();
-    dir = templ;
     WriteHexFile(Small(), 4096);
     WriteHexFile(Large(), kLargeLines);
   }
-  ~Files() { std::filesystem::remove_all(dir); }
-  std::string Small() const { return (dir / "small.hex").string(); }
-  std::string Large() const { return (dir / "large.hex").string(); }
+  std::string Small() const { return dir.Path("small.hex"); }
+  std::string Large() const { return dir.Path("large.hex"); }
 };
 
 Files& Shared() {

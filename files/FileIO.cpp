@@ -15,8 +15,8 @@ int NotRegular(mode_t mode) {
 
 // Opens a regular file and nothing else. The name is looked at before it is opened, so that no
 // device is opened at all, and the open file again, in case the name changed meanwhile; the open
-// itself does not wait (a FIFO), and the reads and writes after it block as usual. The descriptor
-// in `fd`, or -1 and the error.
+// itself does not wait (a FIFO), and the reads and writes after it block as usual. 0 with the
+// descriptor in `fd`, or the error with -1 in `fd`.
 int OpenRegular(const std::string& fileName, int flags, int& fd) {
   fd = -1;
   struct stat st {};

@@ -109,7 +109,8 @@ class TForm1 : public tk::TForm {
   void BuildLayout();  // Unit1Layout.cpp
 
   // --- files: helpers (files/FileCommands.cpp, files/BinFile.cpp) ---
-  // LoadBinFile's result for a file that exists but cannot be opened or read.
+  // A reader's result for a file that exists but cannot be read: not a regular file (both readers),
+  // or an error of the open or the read (the binary reader).
   static constexpr int32_t kFileReadFailed = -4;
   // The buffer's file name: the third status-bar panel and the current grid's Hint.
   void RecordFileName(const std::string& FileName);

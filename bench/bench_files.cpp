@@ -1,11 +1,10 @@
 // Loading and saving a whole 24x512 buffer (64 KiB) as Intel HEX and as binary, headless.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
 #include "HeadlessProgram.h"
+#include "TempFolder.h"
 #include "toolkit/Convert.h"
 
 namespace {
@@ -13,13 +12,10 @@ namespace {
 constexpr int k24x512 = 15;
 
 struct Files {
-  std::filesystem::path dir;
+  TempFolder dir;
   HeadlessProgram program{k24x512};
 
   Files() {
-    std::string templ = (std::filesystem::temp_directory_path() / "qorvel-bench-XXXXXX").string();
-    if (!::mkdtemp(templ.data())) std::abort();
-    dir = templ;
     // A full buffer of varied bytes, saved once in both formats.
     Form1->MenuItemNewClick(nullptr);
     uint32_t x = 1;
@@ -33,9 +29,8 @@ struct Files {
     Form1->SaveHexFile(Hex());
     Form1->SaveBinFile(Bin());
   }
-  ~Files() { std::filesystem::remove_all(dir); }
-  std::string Hex() const { return (dir / "image.hex").string(); }
-  std::string Bin() const { return (dir / "image.bin").string(); }
+  std::string Hex() const { return dir.Path("image.hex"); }
+  std::string Bin() const { return dir.Path("image.bin"); }
 };
 
 Files& Shared() {

@@ -1,21 +1,46 @@
-// Whole-file reads and writes on the POSIX calls, with every failure reported as an errno value so
-// that the callers can tell the user instead of recording a file that was never written.
+// File reads and writes on the POSIX calls, with every failure reported as an error value so that
+// the callers can tell the user instead of recording a file that was never read or written.
+// Only regular files are read or written: a FIFO, a device or a socket may keep a read or a write
+// waiting for ever, or never end.
 #pragma once
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+// The error of a name that is a FIFO, a device or a socket (a folder gives EISDIR).
+constexpr int kNotRegularFile = -1;
+
+// A regular file open for reading.
+class InputFile {
+ public:
+  InputFile() = default;
+  InputFile(const InputFile&) = delete;
+  InputFile& operator=(const InputFile&) = delete;
+  ~InputFile();
+
+  // 0, EISDIR or kNotRegularFile for a name that is not a regular file (found without waiting on
+  // it), or the errno of the failed open.
+  int Open(const std::string& fileName);
+  // read() until `size` bytes or the end of the file: the bytes read, or -1 with errno set.
+  ssize_t Read(void* data, size_t size);
+  // 0 or the errno of the failed close.
+  int Close();
+
+ private:
+  int fd_ = -1;
+};
+
 // Reads at most `limit` bytes from the start of the file into `out` (resized to what was read).
-// 0, or the errno of the failed open, read or close.
+// 0, or an error of InputFile or of the failed read or close.
 int ReadFileStart(const std::string& fileName, size_t limit, std::vector<uint8_t>& out);
 
-// Reads the whole file into `out`. 0 or an errno value.
-int ReadWholeFile(const std::string& fileName, std::string& out);
-
 // Creates the file (emptied when it exists, read and write permission for everyone less the
-// file-creation mask) and writes `size` bytes. 0, or the errno of the failed create, write or
-// close; a write that stops short without an error counts as ENOSPC.
+// file-creation mask) and writes `size` bytes. 0, EISDIR or kNotRegularFile for an existing name
+// that is not a regular file (left as it was), or the errno of the failed create, write or close;
+// a write that stops short without an error counts as ENOSPC.
 int WriteWholeFile(const std::string& fileName, const void* data, size_t size);
 
 // A failure of one of the calls above as a text for the user: the file name and the reason.

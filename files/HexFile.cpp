@@ -1,4 +1,6 @@
 // The current buffer as an Intel HEX file: the reader and the writer.
+#include <cerrno>
+
 #include "app/Unit1.h"
 #include "files/FileIO.h"
 #include "files/HexRecord.h"
@@ -6,20 +8,29 @@
 #include "toolkit/Exceptions.h"
 
 int32_t TForm1::LoadHexFile(const std::string& FileName) {
+  // A line is read only as far as its fields lie, whatever its length.
+  TextLines lines(hex::kFixedPlaces, hex::kChecksumDigits);
+  const int error = lines.Open(FileName);
+  // A FIFO, a device or a folder may never end or wait for ever: refused before the buffer is
+  // touched.
+  if (error == kNotRegularFile || error == EISDIR) return kFileReadFailed;
   MenuItemNewClick(this);
-  TextLines lines;
-  lines.LoadFromFile(FileName);
+  if (error != 0) throw tk::EFileError("No se puede leer el archivo " + FileErrorText(FileName, error));
   uint8_t data[hex::kMaxData];
   // The extended segment and linear address records set the base of the data records after them.
   int64_t base = 0;
   int32_t r = 0;
   size_t i = 0;
+  // The first line is asked for before the end of the file is tested.
+  lines.Next();
   do {
     int32_t address = 0, type = 0;
+    // A line that does not begin with ":" gives -1 whatever follows it, so the rest is not read.
+    const std::string_view head = lines.Head();
     try {
-      r = ParseHexLine(lines.Line(i), address, type, data);
+      r = head.empty() || head[0] != ':' ? -1 : ParseHexLine(lines.Line(), address, type, data);
     } catch (const tk::EConvertError& e) {
-      throw tk::EConvertError(std::string(e.what()) + " (línea " + std::to_string(i + 1) + " de " + FileName + ")");
+      throw tk::EConvertError(e.Text() + " (línea " + std::to_string(i + 1) + " de " + FileName + ")");
     }
     if (r > 0) {
       if (type == hex::kData) {
@@ -34,7 +45,7 @@ int32_t TForm1::LoadHexFile(const std::string& FileName) {
       }
     }
     ++i;
-  } while (i < lines.Count() && r >= 0);
+  } while (r >= 0 && lines.Next());
   return r;
 }
 

@@ -1,5 +1,6 @@
 // One Intel HEX record line: reading it into its fields and writing a data record.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,6 +9,11 @@ namespace hex {
 
 // Room for the data bytes of any record.
 constexpr int kMaxData = 255;
+
+// What the reader takes of a line: the characters at fixed places (start, count, address, type and
+// the most data bytes a count gives) and the checksum, the line's last two characters.
+constexpr size_t kFixedPlaces = 9 + 2 * kMaxData;
+constexpr size_t kChecksumDigits = 2;
 
 // Record types that the reader gives a meaning.
 constexpr int32_t kData = 0x00;

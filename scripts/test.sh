@@ -21,3 +21,24 @@ cd build/test
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
 export UBSAN_OPTIONS="print_stacktrace=1"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"$(nproc)"
+# Root reads and writes any file, so the tests of files without permission skip under root: they
+# run again as an unprivileged user, with their temporary folders made by that user.
+permission_tests='*WithoutPermission*'
+if [ "$(id -u)" -eq 0 ]; then
+  if command -v setpriv >/dev/null && id nobody >/dev/null 2>&1 &&
+    setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups test -x ./qorvel_tests; then
+    log=$(mktemp)
+    setpriv --reuid=nobody --regid="$(id -g nobody)" --clear-groups env TMPDIR=/tmp \
+      ./qorvel_tests --gtest_filter="$permission_tests" >"$log" 2>&1 || { cat "$log"; rm -f "$log"; exit 1; }
+    if grep -q "SKIPPED" "$log" || ! grep -q "PASSED" "$log"; then
+      cat "$log"
+      rm -f "$log"
+      echo "The permission tests did not run as the unprivileged user"
+      exit 1
+    fi
+    grep -E "^\[  PASSED  \]" "$log" | sed 's/^/as nobody: /'
+    rm -f "$log"
+  else
+    echo "The permission tests were skipped: no unprivileged user can run $(pwd)/qorvel_tests"
+  fi
+fi

@@ -1,6 +1,10 @@
 // "Abrir", the recent files, "Guardar" and "Guardar Como...", and the binary files.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstring>
 
 #include "support/FileFixture.h"
 #include "toolkit/Exceptions.h"
@@ -225,12 +229,46 @@ TEST_F(FileCommands, InvalidHexFileIsReportedAndNotRecorded) {
   WriteText(Path("big.hex"), ":01008000AAD5\n");
   Open(Path("big.hex"));
   EXPECT_EQ(ui->Messages().back(), TooBig(Path("big.hex")));
-  // A HEX reader error goes to the default error dialog.
-  WriteText(Path("blank.hex"), ":00000001FF \n");
+  // A line that does not begin with ":".
+  ui->Clear();
+  WriteText(Path("nocolon.hex"), ":0100000011EE\n00000001FF\n");
+  Open(Path("nocolon.hex"));
+  EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Archivo inválido: " + Path("nocolon.hex")});
+  ExpectRecorded("");
+  // A HEX reader error goes to the default error dialog, naming the field, the line and the file.
+  ui->Clear();
+  WriteText(Path("blank.hex"), ":0100000011EE\n:00000001FF \n");
   Open(Path("blank.hex"));
-  EXPECT_EQ(ui->Errors().size(), 1u);
+  EXPECT_EQ(ui->Errors(), std::vector<std::string>{"\"F \" no es un número hexadecimal válido (línea 2 de " +
+                                                   Path("blank.hex") + ")"});
+  EXPECT_TRUE(ui->Messages().empty());
   ExpectRecorded("");
   EXPECT_EQ(Recent()[0], "r1");
+}
+
+// A message shows every byte of what it quotes; a byte that is not UTF-8 is written as \xHH, and
+// UTF-8 as it is.
+TEST_F(FileCommands, MessagesQuoteBytesThatAreNotUtf8Escaped) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string name, text, shown;
+  } cases[] = {
+      {"nul.hex", ":0\0"s + "000001FF\n", "\"0\\x00\" no es un número hexadecimal válido (línea 1 de "},
+      {"ff.hex", ":00000001F\xFF\n", "\"F\\xFF\" no es un número hexadecimal válido (línea 1 de "},
+      {"ñ.hex", ":00000001Fñ\n", "\"ñ\" no es un número hexadecimal válido (línea 1 de "},
+  };
+  for (const Case& c : cases) {
+    ui->Clear();
+    WriteText(Path(c.name), c.text);
+    Open(Path(c.name));
+    EXPECT_EQ(ui->Errors(), std::vector<std::string>{c.shown + Path(c.name) + ")"}) << c.name;
+  }
+  // A file name that is not UTF-8.
+  ui->Clear();
+  WriteText(Path("bad\xE9.hex"), "x\n");
+  Open(Path("bad\xE9.hex"));
+  EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Archivo inválido: " + Path("bad\\xE9.hex")});
+  EXPECT_EQ(Recent()[0], "");
 }
 
 TEST_F(FileCommands, BadCellLeavesTheExistingFileAndTheNameAsTheyWere) {
@@ -252,32 +290,70 @@ TEST_F(FileCommands, BadCellLeavesTheExistingFileAndTheNameAsTheyWere) {
   }
 }
 
-// A file that cannot be created or written is reported and its name is not recorded.
+// A file that cannot be created or written is reported and its name is not recorded; a name that
+// is not a regular file is refused at once, even where writing it would block for ever.
 TEST_F(FileCommands, FailedSaveIsReportedAndNotRecorded) {
+  ChooseChip(15);  // 24x512: more than a FIFO holds, as binary and as Intel HEX
   std::filesystem::create_symlink("/dev/full", Path("full.bin"));
   std::filesystem::create_symlink("/dev/full", Path("full.hex"));
   std::filesystem::create_directory(Path("dir.bin"));
   std::filesystem::create_directory(Path("dir.hex"));
+  MakeFifo("fifo.bin");
+  MakeFifo("fifo.hex");
   Fill(*form->StringGrid1, {0x01});
   form->SaveFile(Path("ok.bin"));
   form->MenuItem32->SetCaption("r1");
-  for (const char* n : {"full.bin", "dir.bin", "no/such.bin", "full.hex", "dir.hex", "no/such.hex"}) {
+  struct Case {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"full.bin", ""},
+      {"dir.bin", ""},
+      {"no/such.bin", ""},
+      {"fifo.bin", ""},
+      {"full.hex", "no es un archivo regular (es una FIFO, un dispositivo o un socket)"},
+      {"dir.hex", "es una carpeta"},
+      {"no/such.hex", "la carpeta o el archivo no existe"},
+      {"fifo.hex", "no es un archivo regular (es una FIFO, un dispositivo o un socket)"},
+  };
+  for (const Case& c : cases) {
     ui->Clear();
-    SaveAs(Path(n));
-    const bool hex = std::string(n).ends_with(".hex");
-    if (hex) {
-      EXPECT_TRUE(ui->Messages().empty()) << n;
-      ASSERT_EQ(ui->Errors().size(), 1u) << n;
-      EXPECT_NE(ui->Errors()[0].find(Path(n)), std::string::npos) << ui->Errors()[0];
-      if (std::string(n) == "full.hex")
-        EXPECT_NE(ui->Errors()[0].find("no queda espacio en el disco"), std::string::npos) << ui->Errors()[0];
+    EXPECT_TRUE(EndsWithinASecond([&] { SaveAs(Path(c.name)); })) << c.name;
+    if (std::string(c.name).ends_with(".hex")) {
+      EXPECT_TRUE(ui->Messages().empty()) << c.name;
+      EXPECT_EQ(ui->Errors(),
+                std::vector<std::string>{"No se puede escribir el archivo " + Path(c.name) + ": " + c.reason});
     } else {
-      EXPECT_TRUE(ui->Errors().empty()) << n;
-      EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error en archivo: " + Path(n)});
+      EXPECT_TRUE(ui->Errors().empty()) << c.name;
+      EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error en archivo: " + Path(c.name)});
     }
     ExpectRecorded(Path("ok.bin"));
     EXPECT_EQ(Recent()[0], "r1");
   }
+  EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo.hex")));
+}
+
+// A write that fails on a regular file (here past the file size limit) is reported too.
+TEST_F(FileCommands, FailedWriteOfARegularFileIsReportedAndNotRecorded) {
+  ChooseChip(3);  // 2048 bytes: more than the limit in either format
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  for (const char* n : {"big.bin", "big.hex"}) {
+    ui->Clear();
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    SaveAs(Path(n));
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
+    if (std::string(n).ends_with(".hex"))
+      EXPECT_EQ(ui->Errors(),
+                std::vector<std::string>{"No se puede escribir el archivo " + Path(n) + ": " + std::strerror(EFBIG)});
+    else
+      EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error en archivo: " + Path(n)});
+    ExpectRecorded("");
+  }
+  std::signal(SIGXFSZ, oldSignal);
 }
 
 TEST_F(FileCommands, FailedSaveWithoutPermissionIsReported) {
@@ -290,27 +366,60 @@ TEST_F(FileCommands, FailedSaveWithoutPermissionIsReported) {
   ExpectRecorded("");
 }
 
-// A binary file that exists but cannot be read leaves the buffer, its name and the list alone.
-TEST_F(FileCommands, UnreadableBinaryFileIsReportedAndChangesNothing) {
-  Fill(*form->StringGrid1, {0x12, 0x34});
-  form->StringGrid1->Hint = "mine.bin";
-  form->StatusBar1->SetPanelText(2, "mine.bin");
-  form->MenuItem32->SetCaption("r1");
-  std::vector<std::string> names = {Path("d.bin")};
-  std::filesystem::create_directory(names[0]);
-  if (::geteuid() != 0) {
-    WriteBytes(Path("noread.bin"), {1});
-    std::filesystem::permissions(Path("noread.bin"), std::filesystem::perms::owner_write);
-    names.push_back(Path("noread.bin"));
+class FileCommandsOnAFilledBuffer : public FileCommands {
+ protected:
+  void SetUp() override {
+    FileCommands::SetUp();
+    Fill(*form->StringGrid1, {0x12, 0x34});
+    form->StringGrid1->Hint = "mine.bin";
+    form->StatusBar1->SetPanelText(2, "mine.bin");
+    form->MenuItem32->SetCaption("r1");
+  }
+  void ExpectUnchanged(const std::string& what) const {
+    EXPECT_EQ(form->StringGrid1->Cell(1, 0), "12") << what;
+    EXPECT_EQ(form->StringGrid1->Cell(2, 0), "34") << what;
+    EXPECT_EQ(form->StringGrid1->Hint, "mine.bin") << what;
+    EXPECT_EQ(PanelName(), "mine.bin") << what;
+    EXPECT_EQ(Recent(), (std::vector<std::string>{"r1", "", ""})) << what;
+  }
+};
+
+// A FIFO, a device, a socket or a folder is refused by both readers before they wait on it or
+// touch the buffer.
+TEST_F(FileCommandsOnAFilledBuffer, NameThatIsNotARegularFileIsRefusedAtOnceAndChangesNothing) {
+  std::vector<std::string> names;
+  for (const char* ext : {".hex", ".bin"}) {
+    MakeFifo(std::string("fifo") + ext);
+    MakeLinkToDevZero(std::string("zero") + ext);
+    std::filesystem::create_directory(Path(std::string("dir") + ext));
+    MakeSocket(std::string("socket") + ext);
+    for (const char* n : {"fifo", "zero", "dir", "socket"}) names.push_back(Path(n + std::string(ext)));
   }
   for (const auto& name : names) {
-    EXPECT_LT(form->LoadBinFile(name), -3) << name;
     ui->Clear();
-    Open(name);
+    EXPECT_TRUE(EndsWithinASecond([&] { Open(name); })) << name;
     EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error en archivo: " + name});
-    EXPECT_EQ(form->StringGrid1->Cell(1, 0), "12");
-    EXPECT_EQ(form->StringGrid1->Cell(2, 0), "34");
-    ExpectRecorded("mine.bin");
-    EXPECT_EQ(Recent()[0], "r1");
+    EXPECT_TRUE(ui->Errors().empty()) << name;
+    ExpectUnchanged(name);
   }
+}
+
+TEST_F(FileCommandsOnAFilledBuffer, ReadingWithoutPermission) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  for (const char* n : {"noread.bin", "noread.hex"}) {
+    WriteBytes(Path(n), {':'});
+    std::filesystem::permissions(Path(n), std::filesystem::perms::owner_write);
+  }
+  // The binary reader changes nothing.
+  Open(Path("noread.bin"));
+  EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error en archivo: " + Path("noread.bin")});
+  ExpectUnchanged("noread.bin");
+  // The Intel HEX reader has cleared the buffer when its error ends the load.
+  ui->Clear();
+  Open(Path("noread.hex"));
+  EXPECT_EQ(ui->Errors(),
+            std::vector<std::string>{"No se puede leer el archivo " + Path("noread.hex") + ": permiso denegado"});
+  EXPECT_EQ(form->StringGrid1->Cell(1, 0), "FF");
+  ExpectRecorded("");
+  EXPECT_EQ(Recent()[0], "r1");
 }

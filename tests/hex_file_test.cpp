@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 
-#include "support/FileFixture.h"
 #include "files/HexRecord.h"
+#include "support/FileFixture.h"
 #include "toolkit/Convert.h"
 #include "toolkit/Exceptions.h"
 
@@ -193,10 +194,28 @@ TEST_F(HexFile, EmptyFileEndsWithTheIndexErrorAndAClearedBuffer) {
   EXPECT_EQ(Buffer(), Erased(128));
 }
 
-TEST_F(HexFile, UnreadableFileEndsTheLoadWithTheBufferCleared) {
-  Fill(*form->StringGrid1, {0x12});
-  EXPECT_THROW(form->LoadHexFile(dir.string()), EFileError);
-  EXPECT_EQ(Buffer(), Erased(128));
+// The reader takes of a line only what its fields need: a file of one line of 200 MB of NUL bytes
+// ends at its first character.
+TEST_F(HexFile, HugeLineThatDoesNotBeginWithAColonEndsAtOnce) {
+  { std::ofstream out(Path("sparse.hex")); }
+  std::filesystem::resize_file(Path("sparse.hex"), 200u << 20);
+  int32_t r = 0;
+  EXPECT_TRUE(EndsWithinASecond([&] { r = form->LoadHexFile(Path("sparse.hex")); }));
+  EXPECT_EQ(r, -1);
+}
+
+// Whatever lies between the data and the last two characters is skipped, however long.
+TEST_F(HexFile, LongLinesReadTheirFieldsAndTheirLastTwoCharacters) {
+  const std::string a = Record(0, 0x0000, {0xA0, 0xA1});
+  const std::string full = Record(0, 0x0010, std::vector<uint8_t>(255, 0x5A));
+  const std::string between(3u << 20, 'x');
+  EXPECT_EQ(LoadText(a.substr(0, a.size() - 2) + between + a.substr(a.size() - 2) + "\r\n" + full + "\n"), -3);
+  EXPECT_EQ(Buffer(), Erased(128, {{0, 0xA0}, {1, 0xA1}}));
+  ChooseChip(3);
+  EXPECT_EQ(LoadText(full.substr(0, full.size() - 2) + between + full.substr(full.size() - 2)), 255);
+  EXPECT_EQ(Buffer()[0x10 + 254], 0x5A);
+  EXPECT_EQ(LoadText(a.substr(0, a.size() - 2) + between + "5E\n"), -2);
+  EXPECT_THROW(LoadText(a + between + "\n"), EConvertError);
 }
 
 TEST_F(HexFile, BadCellLeavesTheExistingFileUnchanged) {

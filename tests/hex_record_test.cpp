@@ -1,5 +1,9 @@
 // One Intel HEX line read into its fields and written back, and a text split into lines.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
 
 #include "files/HexRecord.h"
 #include "files/TextLines.h"
@@ -20,6 +24,27 @@ Parsed Parse(std::string_view line) {
   p.result = ParseHexLine(line, p.address, p.type, data);
   if (p.result > 0) p.data.assign(data, data + p.result);
   return p;
+}
+
+// A temporary file holding the text.
+std::string TextFile(const std::string& text) {
+  std::string name = (std::filesystem::temp_directory_path() / "qorvel-lines-XXXXXX").string();
+  const int fd = ::mkstemp(name.data());
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(::write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  ::close(fd);
+  return name;
+}
+
+// The lines of the text, read from a file.
+std::vector<std::string> LinesOf(const std::string& text, size_t head, size_t tail) {
+  const std::string name = TextFile(text);
+  TextLines lines(head, tail);
+  EXPECT_EQ(lines.Open(name), 0);
+  std::vector<std::string> got;
+  while (lines.Next()) got.emplace_back(lines.Line());
+  std::filesystem::remove(name);
+  return got;
 }
 
 }  // namespace
@@ -103,19 +128,42 @@ TEST(TextLinesSplit, AnyLineEndAndNoEmptyLineAtTheEnd) {
       {"\n", {""}},
       {"a\n\rb", {"a", "", "b"}},  // LF then CR: two line ends
   };
-  for (const Case& c : cases) {
-    TextLines lines;
-    lines.SetText(c.text);
-    std::vector<std::string> got;
-    for (size_t i = 0; i < lines.Count(); ++i) got.emplace_back(lines.Line(i));
-    EXPECT_EQ(got, c.lines);
+  for (const Case& c : cases) EXPECT_EQ(LinesOf(c.text, 100, 2), c.lines) << c.text;
+}
+
+// Of a long line only its head and its tail are kept, wherever the file's reads split it.
+TEST(TextLinesSplit, LongLinesKeepTheirHeadAndTail) {
+  EXPECT_EQ(LinesOf("abcd\nabcde\nabcdef\nabcdefg\nabcdefghij", 4, 2),
+            (std::vector<std::string>{"abcd", "abcde", "abcdef", "abcdfg", "abcdij"}));
+  for (size_t before : {16382, 16383, 16384, 40000}) {
+    const std::string line = "h" + std::string(before - 3, '.') + "yz";
+    for (const char* end : {"\n", "\r\n", "\r", "\r\r"}) {
+      std::vector<std::string> expected = {"h..yz"};
+      if (std::string(end) == "\r\r") expected.push_back("");
+      expected.push_back("next");
+      EXPECT_EQ(LinesOf(line + end + "next", 3, 2), expected) << before << " " << int(end[0]);
+    }
   }
 }
 
-TEST(TextLinesSplit, ReadingPastTheLastLineRaisesTheIndexError) {
-  TextLines lines;
-  lines.SetText("");
-  EXPECT_THROW(lines.Line(0), tk::EFileError);
-  EXPECT_THROW(lines.LoadFromFile("/nonexistent/qorvel.hex"), tk::EFileError);
-  EXPECT_THROW(lines.LoadFromFile("/"), tk::EFileError);
+TEST(TextLinesSplit, HeadAloneAndReadingPastTheLastLine) {
+  const std::string name = TextFile("first line\nsecond\n");
+  TextLines lines(5, 2);
+  ASSERT_EQ(lines.Open(name), 0);
+  ASSERT_TRUE(lines.Next());
+  EXPECT_EQ(lines.Head(), "first");
+  ASSERT_TRUE(lines.Next()) << "the rest of a line is skipped unread";
+  EXPECT_EQ(lines.Line(), "second");
+  EXPECT_FALSE(lines.Next());
+  try {
+    lines.Head();
+    FAIL() << "no index error";
+  } catch (const tk::EFileError& e) {
+    EXPECT_EQ(e.Text(), "Índice de línea fuera de la lista: línea 3 de 2 (" + name + ")");
+  }
+  EXPECT_THROW(lines.Line(), tk::EFileError);
+  std::filesystem::remove(name);
+  EXPECT_EQ(lines.Open("/nonexistent/qorvel.hex"), ENOENT);
+  EXPECT_EQ(lines.Open("/"), EISDIR);
+  EXPECT_EQ(lines.Open("/dev/zero"), kNotRegularFile);
 }

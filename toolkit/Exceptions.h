@@ -8,7 +8,12 @@ namespace tk {
 
 class Exception : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit Exception(const std::string& text) : std::runtime_error(text), text_(text) {}
+  // The whole text: what() ends at a NUL that a text taken from a file may hold.
+  const std::string& Text() const { return text_; }
+
+ private:
+  std::string text_;
 };
 
 // A text that is not a number of the expected form.

@@ -1,6 +1,7 @@
 #include "toolkit/Forms.h"
 
 #include "toolkit/Dialogs.h"
+#include "toolkit/DisplayText.h"
 #include "toolkit/Exceptions.h"
 #include "toolkit/Convert.h"
 
@@ -105,9 +106,13 @@ void TApplication::Terminate() {
   if (mainForm_) widgetSet_->CloseMainForm(*mainForm_);
 }
 
-void TApplication::MessageBox(const std::string& text) { widgetSet_->MessageBox(TMsgKind::Message, text); }
+void TApplication::MessageBox(const std::string& text) {
+  widgetSet_->MessageBox(TMsgKind::Message, DisplayText(text));
+}
 
-int TApplication::QuestionYesNo(const std::string& text) { return widgetSet_->QuestionYesNo(text); }
+int TApplication::QuestionYesNo(const std::string& text) {
+  return widgetSet_->QuestionYesNo(DisplayText(text));
+}
 
 std::string TApplication::InputBox(const std::string& caption, const std::string& prompt, const std::string& initial) {
   std::string text = initial;
@@ -115,7 +120,10 @@ std::string TApplication::InputBox(const std::string& caption, const std::string
   return text;
 }
 
-void TApplication::ShowException(const std::exception& error) { widgetSet_->MessageBox(TMsgKind::Error, error.what()); }
+void TApplication::ShowException(const std::exception& error) {
+  const auto* own = dynamic_cast<const Exception*>(&error);
+  widgetSet_->MessageBox(TMsgKind::Error, DisplayText(own ? std::string_view(own->Text()) : error.what()));
+}
 
 // --- file dialogs ------------------------------------------------------------------------------
 

@@ -1,7 +1,12 @@
 #include "support/FileFixture.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -14,6 +19,7 @@ void FileFixture::SetUp() {
 
 void FileFixture::TearDown() {
   ProgramFixture::TearDown();
+  for (int fd : sockets) ::close(fd);
   std::error_code ec;
   std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
   std::filesystem::remove_all(dir, ec);
@@ -51,4 +57,33 @@ std::vector<uint8_t> FileFixture::Pattern(size_t n, unsigned seed) {
 
 std::vector<std::string> FileFixture::Recent() const {
   return {form->MenuItem32->Caption(), form->MenuItem33->Caption(), form->MenuItem34->Caption()};
+}
+
+bool FileFixture::EndsWithinASecond(const std::function<void()>& action) {
+  ::alarm(10);
+  const auto start = std::chrono::steady_clock::now();
+  action();
+  const auto took = std::chrono::steady_clock::now() - start;
+  ::alarm(0);
+  return took < std::chrono::seconds(1);
+}
+
+void FileFixture::MakeFifo(const std::string& name) const {
+  ASSERT_EQ(::mkfifo(Path(name).c_str(), 0666), 0) << std::strerror(errno);
+}
+
+void FileFixture::MakeLinkToDevZero(const std::string& name) const {
+  std::filesystem::create_symlink("/dev/zero", Path(name));
+}
+
+void FileFixture::MakeSocket(const std::string& name) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockets.push_back(fd);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(Path(name).size(), sizeof address.sun_path);
+  std::strcpy(address.sun_path, Path(name).c_str());
+  ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+  ASSERT_EQ(::listen(fd, 1), 0);
 }

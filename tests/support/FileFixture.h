@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ class FileFixture : public ProgramFixture {
   // The recent-file items, newest first.
   std::vector<std::string> Recent() const;
   std::string PanelName() const { return form->StatusBar1->PanelText(2); }
+  // Runs the action and tells whether it ended within a second. One that blocks ends the test
+  // program after ten seconds rather than hang it.
+  static bool EndsWithinASecond(const std::function<void()>& action);
+  // Makes a FIFO, a link to /dev/zero and a listening socket of these names in the folder.
+  void MakeFifo(const std::string& name) const;
+  void MakeLinkToDevZero(const std::string& name) const;
+  void MakeSocket(const std::string& name);
 
   std::filesystem::path dir;
+  std::vector<int> sockets;
 };

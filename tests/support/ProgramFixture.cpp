@@ -1,12 +1,15 @@
 #include "support/ProgramFixture.h"
 
 #include "app/CellText.h"
+#include "toolkit/DisplayText.h"
 
 void ProgramFixture::SetUp() {
   if (startInSetUp) Start(port);
 }
 
-void ProgramFixture::TearDown() { Stop(); }
+void ProgramFixture::TearDown() {
+  Stop();
+}
 
 void ProgramFixture::Start(PortIO& io) {
   auto ws = std::make_unique<tk::headless::HeadlessWidgetSet>();
@@ -19,6 +22,10 @@ void ProgramFixture::Start(PortIO& io) {
 void ProgramFixture::Stop() {
   if (!started) return;
   EXPECT_TRUE(ui->Unanswered.empty()) << "a modal call found no scripted answer: " << ui->Unanswered.front();
+  // GTK shows only valid UTF-8, and ends a text at a NUL.
+  for (const auto& shown : ui->History)
+    EXPECT_TRUE(tk::IsDisplayText(shown.Text))
+        << "a text that GTK cannot show: " << ::testing::PrintToString(shown.Text);
   EndProgram();
   started = false;
 }

@@ -30,13 +30,17 @@ int HeadlessWidgetSet::ShowModal(TForm& form) {
   return form.ModalResult() == mrNone ? mrCancel : form.ModalResult();
 }
 
+void HeadlessWidgetSet::Record(TMsgKind kind, std::string text) {
+  History.push_back({kind, text});
+  Transcript.push_back({kind, std::move(text)});
+}
+
 void HeadlessWidgetSet::MessageBox(TMsgKind kind, const std::string& text) {
-  Transcript.push_back({kind, text});
-  if (OnMessage) OnMessage(Transcript.back());
+  Record(kind, text);
 }
 
 int HeadlessWidgetSet::QuestionYesNo(const std::string& text) {
-  Transcript.push_back({TMsgKind::Confirmation, text});
+  Record(TMsgKind::Confirmation, text);
   if (Answers.empty()) {
     Unanswered.push_back("Question " + text);
     return mrNone;
@@ -47,7 +51,7 @@ int HeadlessWidgetSet::QuestionYesNo(const std::string& text) {
 }
 
 bool HeadlessWidgetSet::InputBox(const std::string& caption, const std::string& prompt, std::string& text) {
-  Transcript.push_back({TMsgKind::Confirmation, caption + ": " + prompt});
+  Record(TMsgKind::Confirmation, caption + ": " + prompt);
   if (Inputs.empty()) {
     Unanswered.push_back("InputBox " + prompt);
     return false;

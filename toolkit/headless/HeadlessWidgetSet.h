@@ -22,6 +22,8 @@ class HeadlessWidgetSet : public WidgetSet {
   // Every message box, error dialog and question, in the order shown. Questions and input boxes
   // are recorded as Confirmation with their prompt.
   std::vector<Shown> Transcript;
+  // The same, from the start: Clear() leaves it, so that a test's end can look at every text.
+  std::vector<Shown> History;
 
   // The script, taken from the front one call at a time.
   std::deque<int> Answers;                           // QuestionYesNo: mrYes, mrNo or mrNone
@@ -66,6 +68,9 @@ class HeadlessWidgetSet : public WidgetSet {
   int QuestionYesNo(const std::string& text) override;
   bool InputBox(const std::string& caption, const std::string& prompt, std::string& text) override;
   bool ExecuteFileDialog(TOpenDialog& dialog) override;
+
+ private:
+  void Record(TMsgKind kind, std::string text);
 };
 
 }  // namespace tk::headless

@@ -55,8 +55,8 @@ TEST_F(DialogsGtk, ErrorInAUserEventGoesToTheErrorDialogAndTheProgramGoesOn) {
   });
   GtkWidget* editor = tk::gtk2::GridEditorOf(*form->StringGrid1);
   SendClick(W(*form->StringGrid1), 44 + 5, 5);
-  gtk_entry_set_text(GTK_ENTRY(editor), "zz");
-  gtk_widget_activate(editor);
+  TypeText(editor, "zz");
+  SendKey(editor, GDK_Return);
   EXPECT_NE(shown.find("zz"), std::string::npos) << shown;
   EXPECT_EQ(form->StringGrid1->Cell(1, 0), "zz") << "the cell keeps what was typed";
 }
@@ -108,8 +108,10 @@ TEST_F(DialogsGtk, InputBoxReturnsTheTextOrTheInitialTextWhenCancelled) {
     findEntry(d);
     ASSERT_NE(entryOf, nullptr);
     EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(entryOf)), "0");
-    gtk_entry_set_text(GTK_ENTRY(entryOf), "1F0");
-    gtk_widget_activate(entryOf);  // Enter is OK
+    gtk_widget_grab_focus(entryOf);
+    SendKey(entryOf, GDK_a, GDK_CONTROL_MASK);  // all of it, to type over
+    TypeText(entryOf, "1F0");
+    SendKey(entryOf, GDK_Return);  // Enter is OK
   });
   EXPECT_EQ(Application->InputBox("Dirección", "Desde:", "0"), "1F0");
 }

@@ -333,3 +333,16 @@ TEST_F(LayoutGtk, ScreenshotsOfTheMainWindowAndItsPictures) {
   SaveArtefact(sheet, "pictures_x8.png");
   g_object_unref(sheet);
 }
+
+// A file name need not be UTF-8: the panel and the recent-file item show its other bytes escaped,
+// and GTK is never handed invalid UTF-8.
+TEST_F(LayoutGtk, FileNamesThatAreNotUtf8AreShownEscaped) {
+  const std::string name = "/tmp/copia-\xE9.bin";
+  form->StatusBar1->SetPanelText(2, name);
+  form->MenuItem32->SetCaption(name);
+  GtkWidget* item = gtk_bin_get_child(GTK_BIN(W(*form->MenuItem32)));
+  for (GtkWidget* label : {PanelLabel(2), item})
+    EXPECT_TRUE(WaitUntil([&] { return std::string(gtk_label_get_text(GTK_LABEL(label))) == "/tmp/copia-\\xE9.bin"; }))
+        << gtk_label_get_text(GTK_LABEL(label));
+  EXPECT_EQ(form->StatusBar1->Panels[2].Text, name) << "the component keeps the name itself";
+}

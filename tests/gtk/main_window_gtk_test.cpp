@@ -82,9 +82,9 @@ TEST_F(MainWindowGtk, TypedCellsAreNormalisedAsEachBufferDoes) {
   ASSERT_EQ(form->StringGrid1->Row(), 1);
   EXPECT_TRUE(GTK_WIDGET_VISIBLE(editor1));
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(editor1)), "FF");
-  gtk_entry_set_text(GTK_ENTRY(editor1), "b");
+  TypeText(editor1, "b");
   EXPECT_EQ(form->StringGrid1->Cell(2, 1), "b");
-  gtk_widget_activate(editor1);  // Enter: editing done
+  SendKey(editor1, GDK_Return);  // editing done
   EXPECT_EQ(form->StringGrid1->Cell(2, 1), "0B");
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(editor1)), "0B");
 
@@ -93,7 +93,7 @@ TEST_F(MainWindowGtk, TypedCellsAreNormalisedAsEachBufferDoes) {
   GtkWidget* editor2 = tk::gtk2::GridEditorOf(*form->StringGrid2);
   ASSERT_TRUE(WaitUntil([&] { return GTK_WIDGET_MAPPED(area2); }));
   SendClick(area2, 44 + 22 + 5, 20 + 5);
-  gtk_entry_set_text(GTK_ENTRY(editor2), "b");
+  TypeText(editor2, "b");
   SendKey(editor2, GDK_Down);  // to the cell below
   EXPECT_EQ(form->StringGrid2->Row(), 2);
   EXPECT_EQ(form->StringGrid2->Cell(2, 1), "b");
@@ -134,7 +134,9 @@ TEST_F(MainWindowGtk, ToolbarSerialListAndProgressBarFollowTheirComponents) {
   // The serial list can be typed into, and shows what the program puts there.
   GtkWidget* serial = gtk_bin_get_child(GTK_BIN(W(*form->SerialBox)));
   EXPECT_STREQ(gtk_entry_get_text(GTK_ENTRY(serial)), "/dev/ttyUSB0");
-  gtk_entry_set_text(GTK_ENTRY(serial), "/dev/ttyACM0");
+  gtk_widget_grab_focus(serial);
+  SendKey(serial, GDK_a, GDK_CONTROL_MASK);  // all of it, to type over
+  TypeText(serial, "/dev/ttyACM0");
   EXPECT_EQ(form->SerialBox->Text(), "/dev/ttyACM0");
   gtk_combo_box_set_active(GTK_COMBO_BOX(W(*form->SerialBox)), 3);
   EXPECT_EQ(form->SerialBox->Text(), "/dev/ttyS1");

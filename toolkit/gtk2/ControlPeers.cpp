@@ -3,6 +3,7 @@
 #include <cassert>
 #include <cmath>
 
+#include "toolkit/DisplayText.h"
 #include "toolkit/Grid.h"
 #include "toolkit/gtk2/GtkPeers.h"
 
@@ -239,9 +240,11 @@ class StatusBarPeer : public ControlPeer {
   void Mirror(Change what) override {
     if (what != Change::Panels) return;
     auto& bar = As<TStatusBar>(control_);
-    for (size_t i = 0; i < labels_.size() && i < bar.Panels.size(); ++i)
-      if (bar.Panels[i].Text != gtk_label_get_text(GTK_LABEL(labels_[i])))
-        gtk_label_set_text(GTK_LABEL(labels_[i]), bar.Panels[i].Text.c_str());
+    // A panel can show a file name, which need not be UTF-8.
+    for (size_t i = 0; i < labels_.size() && i < bar.Panels.size(); ++i) {
+      std::string shown = DisplayText(bar.Panels[i].Text);
+      if (shown != gtk_label_get_text(GTK_LABEL(labels_[i]))) gtk_label_set_text(GTK_LABEL(labels_[i]), shown.c_str());
+    }
   }
   void MirrorBounds() override {
     ControlPeer::MirrorBounds();

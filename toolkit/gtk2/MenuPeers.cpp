@@ -1,5 +1,6 @@
 // The menu bar: one GtkImageMenuItem per item (a separator item for "-"), submenus, pictures from
 // the item's own bitmap or the menu's image list.
+#include "toolkit/DisplayText.h"
 #include "toolkit/gtk2/GtkPeers.h"
 
 namespace tk::gtk2 {
@@ -42,7 +43,8 @@ class MenuItemPeer : public GtkPeer {
   void Update(Change what) override {
     if (item_.IsLine()) return;
     if (what == Change::Caption) {
-      gtk_label_set_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(widget_))), item_.Caption().c_str());
+      // The recent-file items show file names, which need not be UTF-8.
+      gtk_label_set_text(GTK_LABEL(gtk_bin_get_child(GTK_BIN(widget_))), DisplayText(item_.Caption()).c_str());
     } else if (what == Change::Enabled) {
       const TMainMenu* menu = RootMenu(item_);
       gtk_widget_set_sensitive(widget_, item_.Enabled() && (!menu || menu->Enabled()));

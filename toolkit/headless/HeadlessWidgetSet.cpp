@@ -37,6 +37,7 @@ void HeadlessWidgetSet::Record(TMsgKind kind, std::string text) {
 
 void HeadlessWidgetSet::MessageBox(TMsgKind kind, const std::string& text) {
   Record(kind, text);
+  if (OnMessage) OnMessage(Transcript.back());
 }
 
 int HeadlessWidgetSet::QuestionYesNo(const std::string& text) {

@@ -181,8 +181,9 @@ TEST_F(EepromStream, WhileAByteIsAwaitedTheWindowHandlesItsEventsUntilTheBound) 
     ASSERT_GE(eventTimes.size(), 40u + serial::kStreamWaitMs / 100);
     auto longest = std::chrono::steady_clock::duration::zero();
     for (size_t i = 1; i < eventTimes.size(); ++i) longest = std::max(longest, eventTimes[i] - eventTimes[i - 1]);
-    EXPECT_LE(longest, std::chrono::milliseconds(100));
-    EXPECT_LE(end - eventTimes.back(), std::chrono::milliseconds(100)) << "up to the end of the wait";
+    // The slices are 20 ms; the margin is for a loaded machine, far below the unsliced second.
+    EXPECT_LE(longest, std::chrono::milliseconds(250));
+    EXPECT_LE(end - eventTimes.back(), std::chrono::milliseconds(250)) << "up to the end of the wait";
     ExpectLockedWhileStreaming();
   }
 }

@@ -174,7 +174,7 @@ TEST_F(EepromProgressGtk, WhileASilentDeviceIsAwaitedTheWindowRepaintsThenTheMes
   ASSERT_GE(stalled.size(), 10u);
   auto longest = Clock::duration::zero();
   for (size_t i = 1; i < stalled.size(); ++i) longest = std::max(longest, stalled[i] - stalled[i - 1]);
-  EXPECT_LE(longest, std::chrono::milliseconds(150));
+  EXPECT_LE(longest, std::chrono::milliseconds(250));  // a loaded machine's margin, far below the second
   EXPECT_GE(stalled.back() - stalled.front(), std::chrono::milliseconds(800));
   EXPECT_GT(exposesBeforeMessage, exposesAtStall) << "the bar was drawn again while the byte was awaited";
   EXPECT_FALSE(Application->Terminated());

@@ -93,7 +93,7 @@ int ReadFileStart(const std::string& fileName, size_t limit, std::vector<uint8_t
 int WriteWholeFile(const std::string& fileName, const void* data, size_t size) {
   // Emptied only once it is known to be a regular file.
   int fd = -1;
-  if (int error = OpenRegular(fileName, O_RDWR | O_CREAT, fd)) return error;
+  if (int error = OpenRegular(fileName, O_WRONLY | O_CREAT, fd)) return error;
   if (::ftruncate(fd, 0) != 0) return CloseChecked(fd, errno);
   const auto* bytes = static_cast<const uint8_t*>(data);
   size_t done = 0;

@@ -366,6 +366,18 @@ TEST_F(FileCommands, FailedSaveWithoutPermissionIsReported) {
   ExpectRecorded("");
 }
 
+// Saving needs only the right to write: a file the user may write but not read is replaced.
+TEST_F(FileCommands, SaveIntoAFileWithoutPermissionToReadIt) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+  WriteBytes(Path("wo.bin"), {9, 9, 9});
+  std::filesystem::permissions(Path("wo.bin"), std::filesystem::perms::owner_write);
+  SaveAs(Path("wo.bin"));
+  EXPECT_EQ(ui->Messages(), std::vector<std::string>{});
+  ExpectRecorded(Path("wo.bin"));
+  std::filesystem::permissions(Path("wo.bin"), std::filesystem::perms::owner_read);
+  EXPECT_EQ(ReadBytes(Path("wo.bin")).size(), 128u);
+}
+
 class FileCommandsOnAFilledBuffer : public FileCommands {
  protected:
   void SetUp() override {

@@ -20,7 +20,6 @@ int32_t TForm1::LoadHexFile(const std::string& FileName) {
   // The extended segment and linear address records set the base of the data records after them.
   int64_t base = 0;
   int32_t r = 0;
-  size_t i = 0;
   // The first line is asked for before the end of the file is tested.
   lines.Next();
   do {
@@ -30,7 +29,7 @@ int32_t TForm1::LoadHexFile(const std::string& FileName) {
     try {
       r = head.empty() || head[0] != ':' ? -1 : ParseHexLine(lines.Line(), address, type, data);
     } catch (const tk::EConvertError& e) {
-      throw tk::EConvertError(e.Text() + " (línea " + std::to_string(i + 1) + " de " + FileName + ")");
+      throw tk::EConvertError(e.Text() + " (línea " + std::to_string(lines.LineNumber()) + " de " + FileName + ")");
     }
     if (r > 0) {
       if (type == hex::kData) {
@@ -44,7 +43,6 @@ int32_t TForm1::LoadHexFile(const std::string& FileName) {
         base = static_cast<int64_t>((data[0] << 8) | data[1]) << 16;
       }
     }
-    ++i;
   } while (r >= 0 && lines.Next());
   return r;
 }

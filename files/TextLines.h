@@ -26,6 +26,8 @@ class TextLines {
   // The line, with the characters between its head and its tail left out; reads it to its end.
   // Raises tk::EFileError past the last line or when the file cannot be read.
   std::string_view Line();
+  // The number of the current line, from 1.
+  size_t LineNumber() const { return lineNumber_; }
 
  private:
   // Reads into the buffer when it is used up; false at the end of the file.

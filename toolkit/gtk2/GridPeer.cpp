@@ -484,14 +484,11 @@ class GridPeer : public ControlPeer {
       }
       return FALSE;
     }
-    if ((*move == TGridMove::Left || *move == TGridMove::Right) && !taken_) {
-      gint start = 0, end = 0;
-      const bool selection = gtk_editable_get_selection_bounds(GTK_EDITABLE(entry_), &start, &end);
+    if ((*move == TGridMove::Left || *move == TGridMove::Right) && !taken_ && !WholeTextSelected()) {
+      const bool selection = gtk_editable_get_selection_bounds(GTK_EDITABLE(entry_), nullptr, nullptr);
       const gint caret = gtk_editable_get_position(GTK_EDITABLE(entry_));
-      const gint length = gtk_entry_get_text_length(GTK_ENTRY(entry_));
-      const bool whole = selection && start == 0 && end == length;
-      const bool atEnd = !selection && caret == (*move == TGridMove::Left ? 0 : length);
-      if (!whole && !atEnd) return FALSE;
+      const gint end = *move == TGridMove::Left ? 0 : gtk_entry_get_text_length(GTK_ENTRY(entry_));
+      if (selection || caret != end) return FALSE;
     }
     bool moved = false;
     UserAction([&] { moved = grid_.UserMove(*move, VisibleRows()); });

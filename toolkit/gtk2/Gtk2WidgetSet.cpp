@@ -37,7 +37,6 @@ class Gtk2WidgetSet : public WidgetSet {
     form.SetPeer(std::move(owned));
     peer->MirrorAll();
     Build(form, *peer);
-    peer->ApplyDefault();
   }
 
   void Run(TForm& mainForm) override {

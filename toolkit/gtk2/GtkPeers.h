@@ -100,8 +100,6 @@ class FormPeer : public ControlPeer {
   void Update(Change what) override;
   void Show(bool show);
   void MirrorAll() override;
-  // Makes the form's Default button the window's default (once its peers are in place).
-  void ApplyDefault();
 
  protected:
   void Mirror(Change what) override;
@@ -111,6 +109,8 @@ class FormPeer : public ControlPeer {
 
  private:
   void ApplyFocus();
+  // Makes the form's default button the window's default (once its peers are in place).
+  void ApplyDefault();
   // Tab's order in the children of a control, and in theirs, from their TabOrder.
   void ApplyTabOrder(Control& parent);
   TForm& form_;

@@ -5,9 +5,11 @@
 #include "files/fill.h"
 #include "port/portintf.h"
 
-void StartProgram(std::unique_ptr<tk::WidgetSet> widgetSet, PortIO& portIO) {
+void StartProgram(std::unique_ptr<tk::WidgetSet> widgetSet, PortIO& portIO, const std::function<void()>& portTaken) {
   // Module initialisation: fill and about have nothing to do; Unit1 creates the port object.
   ParallelPort = new TPortIntf(portIO);
+  // The port's permission stays with the process; nothing after this needs root.
+  if (portTaken) portTaken();
   GridCol = 0;
   GridRow = 0;
   GridEnd = false;
@@ -21,7 +23,9 @@ void StartProgram(std::unique_ptr<tk::WidgetSet> widgetSet, PortIO& portIO) {
   app->CreateForm(FormAbout);
 }
 
-void RunProgram() { tk::Application->Run(); }
+void RunProgram() {
+  tk::Application->Run();
+}
 
 void EndProgram() {
   delete ParallelPort;

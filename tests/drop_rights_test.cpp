@@ -1,0 +1,367 @@
+// Started through sudo, the program takes the port and then runs as the user who called sudo. The
+// real calls run in a forked child, which reports what it became through a pipe.
+#include <fcntl.h>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/fsuid.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/DropRights.h"
+#include "app/Program.h"
+#include "app/Unit1.h"
+#include "port/portintf.h"
+#include "support/RecordingPortIO.h"
+#include "toolkit/headless/HeadlessWidgetSet.h"
+
+namespace {
+
+constexpr int kMaxGroups = 64;
+
+// What a child saw of itself; written through the pipe as it is.
+struct Seen {
+  uid_t ruid, euid, suid, fsuid;
+  gid_t rgid, egid, sgid, fsgid;
+  int groupCount;
+  gid_t groups[kMaxGroups];
+  int expectedCount;  // the user's groups per getgrouplist, as the child saw them before the change
+  gid_t expected[kMaxGroups];
+  bool extraGroup;  // the user was given a supplementary group for this run, this one:
+  gid_t extraGid;
+  char home[256];
+  char result[256];  // what DropSudoRights returned
+  bool setuidRefused, setresuidRefused, setgidRefused;
+  uid_t fileUid;
+  gid_t fileGid;
+  bool saved;
+  int portStatus;  // the port object's AccessStatus
+  bool portStillRead, portRegainRefused;
+};
+
+void Collect(Seen& s) {
+  getresuid(&s.ruid, &s.euid, &s.suid);
+  getresgid(&s.rgid, &s.egid, &s.sgid);
+  s.fsuid = static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1)));
+  s.fsgid = static_cast<gid_t>(setfsgid(static_cast<gid_t>(-1)));
+  s.groupCount = getgroups(kMaxGroups, s.groups);
+  std::sort(s.groups, s.groups + std::max(s.groupCount, 0));
+  const char* home = std::getenv("HOME");
+  std::snprintf(s.home, sizeof s.home, "%s", home ? home : "(unset)");
+}
+
+std::vector<gid_t> Groups(const gid_t* g, int n) {
+  return std::vector<gid_t>(g, g + std::max(n, 0));
+}
+
+// Every id, the groups and HOME, to compare two moments of one process.
+std::string Identity(const Seen& s) {
+  std::string text = std::to_string(s.ruid) + " " + std::to_string(s.euid) + " " + std::to_string(s.suid) + " " +
+                     std::to_string(s.fsuid) + " / " + std::to_string(s.rgid) + " " + std::to_string(s.egid) + " " +
+                     std::to_string(s.sgid) + " " + std::to_string(s.fsgid) + " /";
+  for (gid_t g : Groups(s.groups, s.groupCount)) text += " " + std::to_string(g);
+  return text + " / HOME=" + s.home;
+}
+
+struct SudoEnv {
+  const char* uid;
+  const char* gid;
+  const char* user;
+};
+
+struct Child {
+  int status = -1;
+  std::string err;
+  Seen seen{};
+  bool reported = false;
+};
+
+// Runs `body` in a forked child with the SUDO_* variables set as given (nullptr: unset); the child
+// fills its Seen, which comes back with the child's exit status and everything it wrote on stderr.
+Child InChild(const SudoEnv& env, const std::function<void(Seen&)>& body) {
+  Child child;
+  int report[2];
+  if (pipe(report) != 0) return child;
+  FILE* err = std::tmpfile();
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(report[0]);
+    dup2(fileno(err), STDERR_FILENO);
+    const char* names[] = {"SUDO_UID", "SUDO_GID", "SUDO_USER"};
+    const char* values[] = {env.uid, env.gid, env.user};
+    for (int i = 0; i < 3; ++i) values[i] ? setenv(names[i], values[i], 1) : unsetenv(names[i]);
+    Seen seen{};
+    try {
+      body(seen);
+    } catch (...) {
+      _exit(3);
+    }
+    ssize_t n = write(report[1], &seen, sizeof seen);
+    _exit(n == static_cast<ssize_t>(sizeof seen) ? 0 : 4);
+  }
+  close(report[1]);
+  size_t got = 0;
+  auto* bytes = reinterpret_cast<char*>(&child.seen);
+  for (ssize_t n; got < sizeof child.seen && (n = read(report[0], bytes + got, sizeof child.seen - got)) > 0;)
+    got += static_cast<size_t>(n);
+  child.reported = got == sizeof child.seen;
+  close(report[0]);
+  waitpid(pid, &child.status, 0);
+  std::rewind(err);
+  for (int c; (c = std::fgetc(err)) != EOF;) child.err += static_cast<char>(c);
+  std::fclose(err);
+  return child;
+}
+
+bool ExitedWith(int status, int code) {
+  return WIFEXITED(status) && WEXITSTATUS(status) == code;
+}
+
+// An unprivileged user of this machine to stand for the one who called sudo.
+const passwd* TheUser() {
+  static passwd user{};
+  static std::string name, dir;
+  const passwd* pw = getpwnam("nobody");
+  if (!pw || pw->pw_uid == 0) return nullptr;
+  name = pw->pw_name;
+  dir = pw->pw_dir;
+  user = *pw;
+  user.pw_name = name.data();
+  user.pw_dir = dir.data();
+  return &user;
+}
+
+// Gives the user one more group than the machine's group file does, in a mount namespace of the
+// child's own, so that a drop which kept only the primary group would show. False where mount
+// namespaces are not allowed; the child's groups are then the machine's.
+bool GiveTheUserAnExtraGroup(const char* name, gid_t& extra) {
+  extra = 40000;
+  while (getgrgid(extra)) ++extra;
+  std::string file = "/tmp/qorvel-group-" + std::to_string(getpid());
+  {
+    std::ifstream in("/etc/group");
+    std::ofstream out(file);
+    out << in.rdbuf() << "qorveltest:x:" << extra << ":" << name << "\n";
+  }
+  bool done = unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+              mount(file.c_str(), "/etc/group", nullptr, MS_BIND, nullptr) == 0;
+  unlink(file.c_str());
+  return done;
+}
+
+const std::string kFailure = "Qorvel: no se pudieron dejar los permisos de root: ";
+
+}  // namespace
+
+// The whole program started as sudo starts it, headless: the port object, the drop, the windows;
+// then a save through "Guardar Como...".
+TEST(DropRights, UnderSudoTheProgramRunsAsTheUserForGood) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can become another user";
+  const passwd* user = TheUser();
+  if (!user) GTEST_SKIP() << "no unprivileged user \"nobody\" on this machine";
+  std::string uid = std::to_string(user->pw_uid), gid = std::to_string(user->pw_gid);
+  std::string templ = "/tmp/qorvel-sudo-XXXXXX";
+  ASSERT_NE(mkdtemp(templ.data()), nullptr);
+  ASSERT_EQ(chmod(templ.c_str(), 0777), 0);
+  const std::string file = templ + "/saved.bin";
+
+  Child child = InChild({uid.c_str(), gid.c_str(), user->pw_name}, [&](Seen& s) {
+    s.extraGroup = GiveTheUserAnExtraGroup(user->pw_name, s.extraGid);
+    s.expectedCount = kMaxGroups;
+    getgrouplist(user->pw_name, user->pw_gid, s.expected, &s.expectedCount);
+    std::sort(s.expected, s.expected + s.expectedCount);
+    // Root's own groups, which must not stay.
+    gid_t rootGroups[] = {0, 20};
+    setgroups(2, rootGroups);
+    setenv("HOME", "/root", 1);
+
+    RecordingPortIO port;
+    auto ws = std::make_unique<tk::headless::HeadlessWidgetSet>();
+    auto* ui = ws.get();
+    StartProgram(std::move(ws), port, DropSudoRightsOrExit);
+    s.portStatus = ParallelPort->AccessStatus;
+    ui->FileNames.push_back(file);
+    Form1->MenuItemSaveAs->UserClick();
+    struct stat st {};
+    s.saved = ui->Errors().empty() && stat(file.c_str(), &st) == 0;
+    s.fileUid = st.st_uid;
+    s.fileGid = st.st_gid;
+    Collect(s);
+    s.setuidRefused = setuid(0) == -1 && errno == EPERM;
+    s.setresuidRefused = setresuid(0, 0, 0) == -1 && errno == EPERM;
+    s.setgidRefused = setgid(0) == -1 && errno == EPERM;
+    EndProgram();
+  });
+  std::filesystem::remove_all(templ);
+
+  ASSERT_TRUE(ExitedWith(child.status, 0)) << "status " << child.status << ": " << child.err;
+  ASSERT_TRUE(child.reported);
+  const Seen& s = child.seen;
+  EXPECT_EQ(child.err, "");
+  EXPECT_EQ(s.portStatus, 0);
+  const uid_t u = user->pw_uid;
+  const gid_t g = user->pw_gid;
+  EXPECT_EQ((std::vector<uid_t>{s.ruid, s.euid, s.suid, s.fsuid}), (std::vector<uid_t>{u, u, u, u}));
+  EXPECT_EQ((std::vector<gid_t>{s.rgid, s.egid, s.sgid, s.fsgid}), (std::vector<gid_t>{g, g, g, g}));
+  EXPECT_EQ(Groups(s.groups, s.groupCount), Groups(s.expected, s.expectedCount));
+  if (s.extraGroup)
+    EXPECT_TRUE(std::binary_search(s.groups, s.groups + s.groupCount, s.extraGid)) << "the group added for the test";
+  else
+    std::printf("mount namespaces are refused here: the groups were checked without an added one\n");
+  EXPECT_EQ(std::string(s.home), user->pw_dir);
+  EXPECT_TRUE(s.setuidRefused);
+  EXPECT_TRUE(s.setresuidRefused);
+  EXPECT_TRUE(s.setgidRefused);
+  ASSERT_TRUE(s.saved);
+  EXPECT_EQ(s.fileUid, u);
+  EXPECT_EQ(s.fileGid, g);
+}
+
+// The permission the port object took as root works on as the user. Only where this kernel lets
+// root have I/O ports at all; the one register read is the status register, which nothing drives.
+TEST(DropRights, PortPermissionStaysWithTheProcess) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can take the port";
+  const passwd* user = TheUser();
+  if (!user) GTEST_SKIP() << "no unprivileged user \"nobody\" on this machine";
+  std::string uid = std::to_string(user->pw_uid), gid = std::to_string(user->pw_gid);
+  Child child = InChild({uid.c_str(), gid.c_str(), user->pw_name}, [&](Seen& s) {
+    TPortIntf port(SystemPortIO());
+    s.portStatus = port.AccessStatus;
+    if (port.AccessStatus != 0) return;
+    std::snprintf(s.result, sizeof s.result, "%s", DropSudoRights().c_str());
+    Collect(s);
+    // Without the permission the read would end the child with SIGSEGV.
+    port.ReadPort(port.BaseAddress + 1);
+    s.portStillRead = true;
+    s.portRegainRefused = SystemPortIO().Permit(0x3F8, 8, true) == -1;
+  });
+  ASSERT_TRUE(ExitedWith(child.status, 0)) << "status " << child.status << ": " << child.err;
+  ASSERT_TRUE(child.reported);
+  if (child.seen.portStatus != 0) GTEST_SKIP() << "this kernel grants no I/O ports, not even to root";
+  EXPECT_STREQ(child.seen.result, "");
+  EXPECT_EQ(child.seen.euid, user->pw_uid);
+  EXPECT_TRUE(child.seen.portStillRead);
+  EXPECT_TRUE(child.seen.portRegainRefused);
+}
+
+// Root not started through sudo, root that called sudo itself, a user started by root through
+// sudo -u, and a set-user-id start: nothing to give up, and nothing changes.
+TEST(DropRights, NothingChangesWithoutAUserToBecome) {
+  struct Case {
+    const char* name;
+    SudoEnv env;
+    uid_t ruid, euid, suid;  // what the child is before the call; -1: as the test runs
+  };
+  const uid_t asIs = static_cast<uid_t>(-1);
+  const bool root = geteuid() == 0;
+  const passwd* user = TheUser();
+  const uid_t nobody = user ? user->pw_uid : asIs;
+  std::vector<Case> cases = {
+      {"no SUDO_*", {nullptr, nullptr, nullptr}, asIs, asIs, asIs},
+      {"root called sudo", {"0", "0", "root"}, asIs, asIs, asIs},
+  };
+  if (root && user) {
+    cases.push_back({"started through sudo -u", {"1", "1", "daemon"}, nobody, nobody, nobody});
+    cases.push_back({"set-user-id root, the environment the caller's", {"1", "1", "daemon"}, nobody, 0, 0});
+  }
+  for (const Case& c : cases) {
+    Child child = InChild(c.env, [&](Seen& before) {
+      if (c.ruid != asIs && setresuid(c.ruid, c.euid, c.suid) != 0) _exit(5);
+      Collect(before);
+      Seen after{};
+      std::snprintf(before.result, sizeof before.result, "%s", DropSudoRights().c_str());
+      Collect(after);
+      before.saved = Identity(before) == Identity(after);
+    });
+    ASSERT_TRUE(ExitedWith(child.status, 0)) << c.name << ": status " << child.status << ": " << child.err;
+    ASSERT_TRUE(child.reported) << c.name;
+    EXPECT_STREQ(child.seen.result, "") << c.name;
+    EXPECT_TRUE(child.seen.saved) << c.name << ": an id, a group or HOME changed";
+    EXPECT_EQ(child.err, "") << c.name;
+  }
+}
+
+// A sudo environment that does not name a user of this machine ends the program before any window,
+// with a message on stderr and a failing exit status.
+TEST(DropRights, BadSudoEnvironmentEndsTheProgram) {
+  if (geteuid() != 0) GTEST_SKIP() << "without root there is nothing to give up and nothing to check";
+  const passwd* user = TheUser();
+  if (!user) GTEST_SKIP() << "no unprivileged user \"nobody\" on this machine";
+  const std::string uid = std::to_string(user->pw_uid), gid = std::to_string(user->pw_gid);
+  uid_t unused = 40000;
+  while (getpwuid(unused)) ++unused;
+  const std::string missing = std::to_string(unused);
+  gid_t foreign = 0;  // a group the user is not in
+  const std::string foreignText = std::to_string(foreign);
+  const std::string name = user->pw_name;
+  struct Case {
+    SudoEnv env;
+    std::string why;
+  };
+  const Case cases[] = {
+      {{"abc", gid.c_str(), name.c_str()}, "SUDO_UID no es un número de usuario: \"abc\""},
+      {{"", gid.c_str(), name.c_str()}, "SUDO_UID no es un número de usuario: \"\""},
+      {{"-1", gid.c_str(), name.c_str()}, "SUDO_UID no es un número de usuario: \"-1\""},
+      {{"+65534", gid.c_str(), name.c_str()}, "SUDO_UID no es un número de usuario: \"+65534\""},
+      {{" 65534", gid.c_str(), name.c_str()}, "SUDO_UID no es un número de usuario: \" 65534\""},
+      {{"65534x", gid.c_str(), name.c_str()}, "SUDO_UID no es un número de usuario: \"65534x\""},
+      {{"4294967295", gid.c_str(), name.c_str()}, "SUDO_UID no es un número de usuario: \"4294967295\""},
+      {{"18446744073709551616", gid.c_str(), name.c_str()},
+       "SUDO_UID no es un número de usuario: \"18446744073709551616\""},
+      {{missing.c_str(), gid.c_str(), name.c_str()}, "no hay ningún usuario con el número " + missing + " (SUDO_UID)"},
+      {{uid.c_str(), gid.c_str(), "root"}, "SUDO_USER es \"root\", pero el usuario " + uid + " es \"" + name + "\""},
+      {{uid.c_str(), gid.c_str(), nullptr}, "falta SUDO_USER"},
+      {{uid.c_str(), "x", name.c_str()}, "SUDO_GID no es un número de grupo: \"x\""},
+      {{uid.c_str(), nullptr, name.c_str()}, "falta SUDO_GID"},
+      {{uid.c_str(), foreignText.c_str(), name.c_str()},
+       "el usuario \"" + name + "\" no pertenece al grupo 0 (SUDO_GID)"},
+  };
+  for (const Case& c : cases) {
+    Child child = InChild(c.env, [](Seen& s) {
+      DropSudoRightsOrExit();
+      Collect(s);
+    });
+    EXPECT_TRUE(ExitedWith(child.status, 1)) << c.why << ": status " << child.status;
+    EXPECT_FALSE(child.reported) << c.why << ": the program went on";
+    EXPECT_EQ(child.err, kFailure + c.why + "\n");
+  }
+}
+
+// The order of the start: the port object asks for its permission, then the rights are given up,
+// and only then the title is set and the widget set starts.
+TEST(ProgramStart, RightsAreGivenUpAfterThePortAndBeforeTheWidgetSet) {
+  std::vector<std::string> steps;
+  struct Recording : tk::headless::HeadlessWidgetSet {
+    std::vector<std::string>* steps;
+    void Initialize() override { steps->push_back("widget set"); }
+  };
+  auto ws = std::make_unique<Recording>();
+  ws->steps = &steps;
+  RecordingPortIO port;
+  StartProgram(std::move(ws), port, [&] {
+    steps.push_back("drop");
+    EXPECT_EQ(port.Log, (std::vector<PortAccess>{{PortAccess::Permit, 0x378, 1}}));
+    ASSERT_NE(ParallelPort, nullptr);
+    EXPECT_EQ(ParallelPort->AccessStatus, 0);
+    EXPECT_TRUE(tk::Application == nullptr || tk::Application->Title.empty());
+    EXPECT_EQ(Form1, nullptr);
+  });
+  EXPECT_EQ(steps, (std::vector<std::string>{"drop", "widget set"}));
+  EXPECT_NE(Form1, nullptr);
+  EndProgram();
+}

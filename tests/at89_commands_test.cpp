@@ -317,5 +317,5 @@ TEST_F(At89PortRefused, NoCommandTouchesThePortAndEachSaysSo) {
   form->ProgramFlash();
   EXPECT_EQ(sim.IoCount(), 0u);
   EXPECT_TRUE(sim.Events.empty());
-  EXPECT_EQ(sim.Flash, std::vector<uint8_t>(2048, 0xFF));
+  EXPECT_EQ(sim.Flash, std::vector<uint8_t>(static_cast<size_t>(kAT89C2051.FlashSize), 0xFF));
 }

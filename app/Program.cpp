@@ -2,6 +2,7 @@
 
 #include "app/Unit1.h"
 #include "app/about.h"
+#include "device/ChipTable.h"
 #include "files/fill.h"
 #include "port/portintf.h"
 
@@ -13,7 +14,7 @@ void StartProgram(std::unique_ptr<tk::WidgetSet> widgetSet, PortIO& portIO, cons
   GridCol = 0;
   GridRow = 0;
   GridEnd = false;
-  BufferSize = 128;
+  BufferSize = ChipSize(kItemAtStart);
   auto* app = new tk::TApplication();
   app->Title = "Qorvel";
   app->SetWidgetSet(std::move(widgetSet));

@@ -1,6 +1,7 @@
 #include "app/Unit1.h"
 
 #include "app/about.h"
+#include "device/ChipTable.h"
 #include "port/portintf.h"
 
 using namespace tk;
@@ -10,7 +11,7 @@ TPortIntf* ParallelPort = nullptr;
 int32_t GridCol = 0;
 int32_t GridRow = 0;
 bool GridEnd = false;
-int32_t BufferSize = 128;
+int32_t BufferSize = ChipSize(kItemAtStart);
 
 const char* const kProjectPage = "https://qorvel.org";
 const char* const kMakerSite = "https://www.microchip.com";

@@ -1,6 +1,7 @@
 // The main window's stored description: its components, their settings and bound handlers.
 #include "app/Pictures.h"
 #include "app/Unit1.h"
+#include "device/ChipTable.h"
 
 using namespace tk;
 
@@ -169,9 +170,10 @@ void TForm1::BuildLayout() {
   ComboBox1->BorderSpacing.Bottom = 2;
   ComboBox1->SetBounds(488, 0, 119, 24);
   ComboBox1->Style = TComboBoxStyle::csDropDownList;
-  ComboBox1->SetItems({"Auto", "AT89C1051", "AT89C1051U", "AT89C2051", "AT89C4051", "---", "24x00/01", "24x02",
-                       "24x04", "24x08", "24x16", "24x32", "24x64", "24x128", "24x256", "24x512"});
-  ComboBox1->SetItemIndex(6);
+  std::vector<std::string> chips;
+  for (const ChipItem& chip : kChipItems) chips.emplace_back(chip.Caption);
+  ComboBox1->SetItems(std::move(chips));
+  ComboBox1->SetItemIndex(kItemAtStart);
   ComboBox1->OnChange = [this](Component* s) { ComboBox1Change(s); };
   SerialBox = Make<TComboBox>("SerialBox", ToolBar1);
   SerialBox->Align = TAlign::alRight;

@@ -41,7 +41,7 @@ void TForm1::ReadSignature(int32_t& Signature) {
 }
 
 int32_t TForm1::DetectMicro() {
-  if (PortRefused()) return kItemLastMicro;
+  if (PortRefused()) return kItemUnknownMicro;
   int32_t signature = 0;
   int count = 0;
   do {
@@ -49,10 +49,10 @@ int32_t TForm1::DetectMicro() {
     ReadSignature(signature);
   } while (count < 3 && (signature >> 8) != at89::kMaker);
   if ((signature >> 8) != at89::kMaker) Application->MessageBox(kMakerUnknown);
-  int item = at89::ItemOfDevice(static_cast<uint8_t>(signature & 0xFF));
-  if (item == 0) {
+  int item = ItemOfDeviceCode(static_cast<uint8_t>(signature & 0xFF));
+  if (item < 0) {
     Application->MessageBox(kDeviceUnknown);
-    item = kItemLastMicro;
+    item = kItemUnknownMicro;
   }
   return item;
 }
@@ -66,7 +66,7 @@ void TForm1::Erase_MicroExecute(Component* Sender) {
 }
 
 void TForm1::Read_MicroExecute(Component* Sender) {
-  if (ComboBox1->ItemIndex() >= kItemSeparator) {
+  if (IsSerialItem(ComboBox1->ItemIndex())) {
     ReadEeprom(Sender);
     return;
   }
@@ -81,7 +81,7 @@ void TForm1::Read_MicroExecute(Component* Sender) {
 void TForm1::Write_MicroExecute(Component* Sender) {
   // Only a clear Yes goes on: closing the question is no consent to a destructive command.
   if (Application->QuestionYesNo(kProgramQuestion) != mrYes) return;
-  if (ComboBox1->ItemIndex() >= kItemSeparator) {
+  if (IsSerialItem(ComboBox1->ItemIndex())) {
     WriteEeprom(Sender);
     return;
   }

@@ -176,19 +176,4 @@ void EndProgram(TPortIntf& port) {
   RawControl(port, kRest);
 }
 
-int ItemOfDevice(uint8_t device) {
-  switch (device) {
-    case 0x11:
-      return 1;  // AT89C1051
-    case 0x12:
-      return 2;  // AT89C1051U
-    case 0x21:
-      return 3;  // AT89C2051
-    case 0x41:
-      return 4;  // AT89C4051
-    default:
-      return 0;
-  }
-}
-
 }  // namespace at89

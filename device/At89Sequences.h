@@ -45,7 +45,4 @@ class AtRest {
   void (*closing_)(TPortIntf&);
 };
 
-// The chip list item for a device byte: 1 to 4, or 0 for a device byte no item has.
-int ItemOfDevice(uint8_t device);
-
 }  // namespace at89

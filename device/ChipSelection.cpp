@@ -6,14 +6,13 @@ using namespace tk;
 
 void TForm1::ComboBox1Change(Component* Sender) {
   int index = ComboBox1->ItemIndex();
-  if (index == kItemSeparator) {
-    ComboBox1->SetItemIndex(kItemFirstEeprom);
-    index = kItemFirstEeprom;
-  } else if (ChipSize(index) == 0) {
+  if (ChipSize(index) == 0) {
     // "Auto" (and any index outside the list): the chip found decides.
     index = DetectMicro();
-    ComboBox1->SetItemIndex(index);
+  } else {
+    index = ItemStoodFor(index);  // "---" ends on the EEPROM after it
   }
+  if (index != ComboBox1->ItemIndex()) ComboBox1->SetItemIndex(index);
   BufferSize = ChipSize(index);
   GroupBox2->SetEnabled(IsMicroItem(ComboBox1->ItemIndex()));
   StatusBar1->SetPanelText(1, std::to_string(BufferSize) + " Bytes");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/Unit1.h"
+#include "device/ChipTable.h"
 #include "device/MilliSleep.h"
 #include "device/SerialLine.h"
 #include "toolkit/Convert.h"
@@ -21,7 +22,6 @@ constexpr uint8_t kDirectionWrite = 1;
 // Byte 2 of the command once the device has answered that it is ready.
 constexpr uint8_t kReady = 5;
 constexpr int kAnswerPolls = 36;
-constexpr int kFirstEepromItem = 6;
 // The longest the window goes without handling its events while a byte is awaited.
 constexpr int kEventSliceMs = 20;
 
@@ -146,7 +146,7 @@ class Streaming {
 // ready, or none (closed again, the user already told why).
 serial::Line StartTransfer(uint8_t (&Cmd)[3], uint8_t direction) {
   Cmd[0] = kCommandCode;
-  Cmd[1] = static_cast<uint8_t>(Form1->ComboBox1->ItemIndex() - kFirstEepromItem);
+  Cmd[1] = EepromTypeByte(Form1->ComboBox1->ItemIndex());
   Cmd[2] = direction;
   serial::Line line = SendCommand(Cmd);
   if (Cmd[2] == kReady) return line;

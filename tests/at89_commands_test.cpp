@@ -4,12 +4,14 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <random>
 
 #include "support/At89Fixture.h"
+#include "support/ChipFacts.h"
 
 using namespace tk;
 using Lines = std::vector<std::string>;
@@ -49,23 +51,26 @@ Lines Summary(const Lines& events) {
 class At89Commands : public At89Fixture {};
 
 TEST_F(At89Commands, ProgramThenReadBackIntoAnotherBuffer) {
-  ChooseChip(3);                 // AT89C2051
-  sim.Flash.assign(2048, 0x00);  // old content that only an erase can undo
-  const std::vector<uint8_t> image = Pattern(2048, 1);
+  const int size = kAT89C2051.FlashSize;
+  ChooseChip(ItemOf("AT89C2051"));
+  sim.Flash.assign(static_cast<size_t>(size), 0x00);  // old content that only an erase can undo
+  const std::vector<uint8_t> image = Pattern(size, 1);
+  const int erased = static_cast<int>(std::count(image.begin(), image.end(), 0xFF));
   Fill(*form->StringGrid1, image);
   size_t from = Mark();
   Program(mrYes);
   EXPECT_EQ(ui->Transcript,
             (std::vector<headless::Shown>{{TMsgKind::Confirmation, "¿Desea programar el dispositivo?"}}));
   EXPECT_EQ(sim.Flash, image);
-  EXPECT_EQ(Summary(sim.Events), (Lines{"erase", "write x2046"})) << "no pulse for the two bytes 0xFF";
+  EXPECT_EQ(Summary(sim.Events), (Lines{"erase", "write x" + std::to_string(size - erased)}))
+      << "no pulse for the bytes 0xFF";
   // Waits: the erase, the setup, 16 ms a byte and 4 ms a byte 0xFF.
-  EXPECT_EQ(clock.TotalMs(), 165 + 5 + 2046 * 16 + 2 * 4);
+  EXPECT_EQ(clock.TotalMs(), 165 + 5 + (size - erased) * 16 + erased * 4);
   const Lines timeline = sim.Timeline(from);
   EXPECT_EQ(Lines(timeline.end() - 3, timeline.end()), (Lines{"out 37A 02", "out 378 FF", "out 37A 00"}));
 
   form->PageControl1->UserSelectPage(1);
-  ChooseChip(3);
+  ChooseChip(ItemOf("AT89C2051"));
   form->StringGrid2->Hint = "old.hex";
   from = Mark();
   Read();
@@ -78,15 +83,16 @@ TEST_F(At89Commands, ProgramThenReadBackIntoAnotherBuffer) {
 }
 
 TEST_F(At89Commands, ReadAnAT89C1051U) {
+  const int size = kAT89C1051U.FlashSize;
   sim.Insert(kAT89C1051U);
-  const std::vector<uint8_t> image = Pattern(1024, 2);
+  const std::vector<uint8_t> image = Pattern(size, 2);
   sim.Flash = image;
-  ChooseChip(2);
+  ChooseChip(ItemOf("AT89C1051U"));
   form->StringGrid1->Hint = "/tmp/prog.hex";
   form->StatusBar1->SetPanelText(2, "/tmp/prog.hex");
   size_t from = Mark();
   Read();
-  EXPECT_EQ(form->StringGrid1->RowCount(), 64);
+  EXPECT_EQ(form->StringGrid1->RowCount(), size / 16);
   EXPECT_EQ(Bytes(*form->StringGrid1), image);
   EXPECT_EQ(form->StringGrid1->Hint, "");
   EXPECT_EQ(form->StatusBar1->PanelText(2), "");
@@ -97,39 +103,44 @@ TEST_F(At89Commands, ReadAnAT89C1051U) {
                        "out 37A 00", "out 37A 21", "in 378 " + timeline[10].substr(7),
                        "out 37A 25", "out 37A 21"};
   EXPECT_EQ(Lines(timeline.begin() + 5, timeline.begin() + 13), start);
-  EXPECT_EQ(timeline.size(), 5 + 5 + 3 * 1024 + 5);
+  EXPECT_EQ(timeline.size(), 5 + 5 + 3 * static_cast<size_t>(size) + 5);
 }
 
 TEST_F(At89Commands, ProgramWithoutEraseOverOldContent) {
-  ChooseChip(1);  // AT89C1051
+  const int size = kAT89C1051.FlashSize;
+  ChooseChip(ItemOf("AT89C1051"));
   sim.Insert(kAT89C1051);
-  const std::vector<uint8_t> old = Pattern(1024, 3), image = Pattern(1024, 4);
+  const std::vector<uint8_t> old = Pattern(size, 3), image = Pattern(size, 4);
   sim.Flash = old;
   Fill(*form->StringGrid1, image);
   Options(false, true, false, false);
   Program(mrYes);
-  for (size_t i = 0; i < 1024; ++i) {
+  for (size_t i = 0; i < image.size(); ++i) {
     const uint8_t expected = image[i] == 0xFF ? old[i] : static_cast<uint8_t>(old[i] & image[i]);
     ASSERT_EQ(sim.Flash[i], expected) << i;
   }
-  EXPECT_EQ(Summary(sim.Events), (Lines{"write x1022"}));
+  const auto erased = std::count(image.begin(), image.end(), 0xFF);
+  ASSERT_GT(erased, 0) << "the image has bytes that get no pulse";
+  EXPECT_EQ(Summary(sim.Events), (Lines{"write x" + std::to_string(size - erased)}));
 }
 
 TEST_F(At89Commands, OptionsRunInTheirFixedOrder) {
+  const size_t size = static_cast<size_t>(kAT89C1051U.FlashSize);
+  const std::string writeAll = "write x" + std::to_string(size);
   struct Case {
     bool erase, write, bit1, bit2;
     Lines events;
   } cases[] = {
-      {true, true, false, false, {"erase", "write x1024"}},
-      {true, true, true, true, {"erase", "write x1024", "lock 1", "lock 2"}},
+      {true, true, false, false, {"erase", writeAll}},
+      {true, true, true, true, {"erase", writeAll, "lock 1", "lock 2"}},
       {false, false, false, true, {"lock 2"}},
       {false, false, true, false, {"lock 1"}},
       {true, false, false, false, {"erase"}},
       {false, false, false, false, {}},
   };
-  ChooseChip(2);
+  ChooseChip(ItemOf("AT89C1051U"));
   sim.Insert(kAT89C1051U);
-  Fill(*form->StringGrid1, std::vector<uint8_t>(1024, 0x42));
+  Fill(*form->StringGrid1, std::vector<uint8_t>(size, 0x42));
   for (const Case& c : cases) {
     sim.Insert(kAT89C1051U);
     Options(c.erase, c.write, c.bit1, c.bit2);
@@ -146,17 +157,17 @@ TEST_F(At89Commands, OptionsRunInTheirFixedOrder) {
   sim.Insert(kAT89C1051U);
   Options(true, true, true, true);
   Program(mrYes);
-  Fill(*form->StringGrid1, std::vector<uint8_t>(1024, 0x00));
+  Fill(*form->StringGrid1, std::vector<uint8_t>(size, 0x00));
   Options(false, true, false, false);
   Mark();
   Program(mrYes);
-  EXPECT_EQ(sim.Flash, std::vector<uint8_t>(1024, 0x42));
+  EXPECT_EQ(sim.Flash, std::vector<uint8_t>(size, 0x42));
   Read();
-  EXPECT_EQ(Bytes(*form->StringGrid1), std::vector<uint8_t>(1024, 0xFF));
+  EXPECT_EQ(Bytes(*form->StringGrid1), std::vector<uint8_t>(size, 0xFF));
 }
 
 TEST_F(At89Commands, OnlyAClearYesProgramsTheChip) {
-  ChooseChip(3);
+  ChooseChip(ItemOf("AT89C2051"));
   Fill(*form->StringGrid1, {0x00, 0x01});
   for (int answer : {mrNo, mrNone}) {
     size_t from = Mark();
@@ -173,9 +184,9 @@ TEST_F(At89Commands, OnlyAClearYesProgramsTheChip) {
 }
 
 TEST_F(At89Commands, ABadCellStopsProgrammingWithThePortAtRest) {
-  ChooseChip(1);
+  ChooseChip(ItemOf("AT89C1051"));
   sim.Insert(kAT89C1051);
-  const std::vector<uint8_t> image = Pattern(1024, 5);
+  const std::vector<uint8_t> image = Pattern(kAT89C1051.FlashSize, 5);
   Fill(*form->StringGrid1, image);
   form->StringGrid1->SetCell(4, 0x12, "G7");  // address 0x123
   Options(true, true, true, true);
@@ -183,7 +194,7 @@ TEST_F(At89Commands, ABadCellStopsProgrammingWithThePortAtRest) {
   ASSERT_EQ(ui->Errors().size(), 1u);
   EXPECT_NE(ui->Errors()[0].find("G7"), std::string::npos) << ui->Errors()[0];
   for (size_t i = 0; i < 0x123; ++i) ASSERT_EQ(sim.Flash[i], image[i]) << i;
-  for (size_t i = 0x123; i < 1024; ++i) ASSERT_EQ(sim.Flash[i], 0xFF) << i;
+  for (size_t i = 0x123; i < sim.Flash.size(); ++i) ASSERT_EQ(sim.Flash[i], 0xFF) << i;
   EXPECT_EQ(Summary(sim.Events).back().rfind("write", 0), 0u) << "no lock bit after the error";
   EXPECT_FALSE(sim.LockBit1 || sim.LockBit2);
   const Lines timeline = sim.Timeline();
@@ -202,12 +213,12 @@ TEST_F(At89Commands, AnErrorRaisedMidwayStillLeavesTheAdapterAtRest) {
     size_t accesses;  // made before the fault
     Lines closing;
   } cases[] = {
-      {"read", [this] { Read(); }, 4 + 4 + 3 * 50, idle},                   // idle, read mode, 50 bytes
-      {"program", [this] { Program(mrYes); }, 7 + 6 * 20 + 2, endProgram},  // write mode, 20 bytes, the 21st
-      {"detection", [this] { ChooseChip(0); }, 4 + 3 + 4 + 1, idle},        // into the maker byte's read
+      {"read", [this] { Read(); }, 4 + 4 + 3 * 50, idle},                     // idle, read mode, 50 bytes
+      {"program", [this] { Program(mrYes); }, 7 + 6 * 20 + 2, endProgram},    // write mode, 20 bytes, the 21st
+      {"detection", [this] { ChooseChip(kItemAuto); }, 4 + 3 + 4 + 1, idle},  // into the maker byte's read
   };
-  ChooseChip(3);
-  Fill(*form->StringGrid1, std::vector<uint8_t>(2048, 0x42));
+  ChooseChip(ItemOf("AT89C2051"));
+  Fill(*form->StringGrid1, std::vector<uint8_t>(static_cast<size_t>(kAT89C2051.FlashSize), 0x42));
   Options(false, true, false, false);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -225,7 +236,7 @@ TEST_F(At89Commands, AnErrorRaisedMidwayStillLeavesTheAdapterAtRest) {
 }
 
 TEST_F(At89Commands, EepromItemsNeverTouchTheParallelPort) {
-  ChooseChip(9);
+  ChooseChip(ItemOf("24x08"));
   size_t from = Mark();
   Read();
   Program(mrYes);
@@ -251,7 +262,8 @@ TEST_F(At89Commands, MicrocontrollerCommandsNeverOpenTheSerialPort) {
     return read(watch, buf, sizeof buf) > 0;
   };
   form->SerialBox->SetText(device);
-  for (int item : {1, 2, 3, 4}) {
+  for (int item = 0; item < kChipItemCount; ++item) {
+    if (!IsMicroItem(item)) continue;
     ChooseChip(item);
     Read();
     Program(mrYes);
@@ -271,7 +283,7 @@ class At89PortRefused : public At89Fixture {
 
 TEST_F(At89PortRefused, NoCommandTouchesThePortAndEachSaysSo) {
   EXPECT_EQ(form->StatusBar1->PanelText(0), "Error puerto paralelo");
-  ChooseChip(3);
+  ChooseChip(ItemOf("AT89C2051"));
   Fill(*form->StringGrid1, {0x12, 0x34});
   form->StringGrid1->Hint = "keep.bin";
   Options(true, true, true, true);
@@ -287,10 +299,10 @@ TEST_F(At89PortRefused, NoCommandTouchesThePortAndEachSaysSo) {
                                                           {TMsgKind::Message, "Error puerto paralelo"}}));
 
   ui->Clear();
-  ChooseChip(0);
+  ChooseChip(kItemAuto);
   EXPECT_EQ(ui->Messages(), Lines{"Error puerto paralelo"});
-  EXPECT_EQ(form->ComboBox1->ItemIndex(), 4);
-  EXPECT_EQ(BufferSize, 4096);
+  EXPECT_EQ(form->ComboBox1->ItemIndex(), kItemUnknownMicro);
+  EXPECT_EQ(BufferSize, ChipSize(kItemUnknownMicro));
 
   EXPECT_EQ(sim.IoCount(), 0u);
   EXPECT_TRUE(clock.Waits.empty());
@@ -305,5 +317,5 @@ TEST_F(At89PortRefused, NoCommandTouchesThePortAndEachSaysSo) {
   form->ProgramFlash();
   EXPECT_EQ(sim.IoCount(), 0u);
   EXPECT_TRUE(sim.Events.empty());
-  EXPECT_EQ(sim.Flash, std::vector<uint8_t>(2048, 0xFF));
+  EXPECT_EQ(sim.Flash, std::vector<uint8_t>(static_cast<size_t>(kAT89C2051.FlashSize), 0xFF));
 }

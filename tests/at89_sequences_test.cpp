@@ -4,6 +4,7 @@
 #include "device/At89Sequences.h"
 #include "port/portintf.h"
 #include "support/At89Fixture.h"
+#include "support/ChipFacts.h"
 
 using namespace tk;
 using Lines = std::vector<std::string>;
@@ -125,14 +126,14 @@ TEST_F(At89Sequences, AutoDetectsTheChip) {
     Lines messages;
     int item;
   } cases[] = {
-      {"AT89C4051", 0x1E, 0x41, true, 0, 1, {}, 4},
-      {"AT89C1051", 0x1E, 0x11, true, 0, 1, {}, 1},
-      {"AT89C1051U", 0x1E, 0x12, true, 0, 1, {}, 2},
-      {"AT89C2051 after two failed reads", 0x1E, 0x21, true, 2, 3, {}, 3},
-      {"AT89C2051 after one failed read", 0x1E, 0x21, true, 1, 2, {}, 3},
-      {"wrong maker", 0x55, 0x21, true, 0, 3, {maker}, 3},
-      {"unknown device", 0x1E, 0x51, true, 0, 1, {device}, 4},
-      {"no chip", 0x1E, 0x21, false, 0, 3, {maker, device}, 4},
+      {"AT89C4051", 0x1E, kAT89C4051.Device, true, 0, 1, {}, ItemOf("AT89C4051")},
+      {"AT89C1051", 0x1E, kAT89C1051.Device, true, 0, 1, {}, ItemOf("AT89C1051")},
+      {"AT89C1051U", 0x1E, kAT89C1051U.Device, true, 0, 1, {}, ItemOf("AT89C1051U")},
+      {"AT89C2051 after two failed reads", 0x1E, kAT89C2051.Device, true, 2, 3, {}, ItemOf("AT89C2051")},
+      {"AT89C2051 after one failed read", 0x1E, kAT89C2051.Device, true, 1, 2, {}, ItemOf("AT89C2051")},
+      {"wrong maker", 0x55, kAT89C2051.Device, true, 0, 3, {maker}, ItemOf("AT89C2051")},
+      {"unknown device", 0x1E, 0x51, true, 0, 1, {device}, kItemUnknownMicro},
+      {"no chip", 0x1E, kAT89C2051.Device, false, 0, 3, {maker, device}, kItemUnknownMicro},
   };
   for (const Case& c : cases) {
     sim.Insert(kAT89C2051);
@@ -140,19 +141,18 @@ TEST_F(At89Sequences, AutoDetectsTheChip) {
     sim.Device = c.device;
     sim.MissedMakerReads = c.missed;
     if (!c.present) sim.Remove();
-    ChooseChip(9);  // away from the microcontrollers first
+    ChooseChip(ItemOf("24x08"));  // away from the microcontrollers first
     ui->Clear();
     Mark();
-    ChooseChip(0);
+    ChooseChip(kItemAuto);
     EXPECT_EQ(sim.SignatureReads, c.reads) << c.what;
     EXPECT_EQ(clock.TotalMs(), 37 * c.reads) << c.what;
     EXPECT_EQ(ui->Messages(), c.messages) << c.what;
     EXPECT_EQ(form->ComboBox1->ItemIndex(), c.item) << c.what;
-    const int size = c.item == 3 ? 2048 : c.item == 4 ? 4096 : 1024;
-    EXPECT_EQ(BufferSize, size) << c.what;
-    EXPECT_EQ(form->StringGrid1->RowCount(), size / 16) << c.what;
+    EXPECT_EQ(BufferSize, ChipSize(c.item)) << c.what;
+    EXPECT_EQ(form->StringGrid1->RowCount(), RowsOf(c.item)) << c.what;
     EXPECT_EQ(form->StringGrid1->Tag, c.item) << c.what;
-    EXPECT_EQ(form->StatusBar1->PanelText(1), std::to_string(size) + " Bytes") << c.what;
+    EXPECT_EQ(form->StatusBar1->PanelText(1), SizePanel(c.item)) << c.what;
     EXPECT_TRUE(form->GroupBox2->Enabled()) << c.what;
     EXPECT_EQ(sim.ControlLines(), 0x00) << c.what;
     EXPECT_EQ(sim.DataLines(), 0xFF) << c.what;

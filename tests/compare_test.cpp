@@ -1,7 +1,9 @@
 // "Comparar": the prompt, the answers it takes, and the three outcomes with their rows.
 #include <gtest/gtest.h>
 
+#include "support/ChipFacts.h"
 #include "support/ProgramFixture.h"
+#include "toolkit/Convert.h"
 
 using namespace tk;
 
@@ -41,16 +43,18 @@ TEST_F(Compare, ItselfAndErasedBuffersOfOneSizeAreEqual) {
 }
 
 TEST_F(Compare, EqualUpToTheSmallerBufferQuotesItsLastRow) {
-  ChipFor(1, 9);   // 1024 bytes
-  ChipFor(2, 10);  // 2048 bytes
+  // The last row of the smaller buffer.
+  const auto lastRow = [](int chip) { return "Iguales hasta la fila: " + IntToHex(ChipSize(chip) - 16, 4); };
+  ChipFor(1, ItemOf("24x08"));
+  ChipFor(2, ItemOf("24x16"));
   form->PageControl1->UserSelectPage(0);
-  EXPECT_EQ(Run("2"), Msgs{"Iguales hasta la fila: 03F0"});
+  EXPECT_EQ(Run("2"), Msgs{lastRow(ItemOf("24x08"))});
   form->PageControl1->UserSelectPage(1);
-  EXPECT_EQ(Run("1"), Msgs{"Iguales hasta la fila: 03F0"});
+  EXPECT_EQ(Run("1"), Msgs{lastRow(ItemOf("24x08"))});
 
-  ChipFor(1, 6);  // 128 bytes
-  ChipFor(3, 7);  // 256 bytes
-  EXPECT_EQ(Run("1"), Msgs{"Iguales hasta la fila: 0070"});
+  ChipFor(1, ItemOf("24x00/01"));
+  ChipFor(3, ItemOf("24x02"));
+  EXPECT_EQ(Run("1"), Msgs{lastRow(ItemOf("24x00/01"))});
 }
 
 TEST_F(Compare, FirstDifferingRowIsQuoted) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/ChipFacts.h"
 #include "support/EepromFixture.h"
 
 using namespace tk;
@@ -33,7 +34,7 @@ class EepromHandshake : public EepromFixture {
   }
   // A buffer that is not erased, with a file name, to show that a failed transfer leaves both.
   void MarkBuffer() {
-    std::vector<uint8_t> bytes(128);
+    std::vector<uint8_t> bytes(static_cast<size_t>(ChipSize(kItemAtStart)));
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i);
     Fill(*form->StringGrid1, bytes);
     form->StringGrid1->Hint = "/tmp/buffer.bin";
@@ -41,7 +42,7 @@ class EepromHandshake : public EepromFixture {
   }
   void ExpectBufferUntouched() {
     auto bytes = Bytes(*form->StringGrid1);
-    ASSERT_EQ(bytes.size(), 128u);
+    ASSERT_EQ(bytes.size(), static_cast<size_t>(ChipSize(kItemAtStart)));
     for (size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], i);
     EXPECT_EQ(form->StringGrid1->Hint, "/tmp/buffer.bin");
     EXPECT_EQ(form->StatusBar1->PanelText(2), "/tmp/buffer.bin");
@@ -137,8 +138,9 @@ TEST_F(EepromHandshake, ASilentDeviceIsReportedAfterThirtySixPollsOfOneMilliseco
   EXPECT_EQ(clock.Waits, std::vector<int>(36, 1));
   auto commands = emu.Commands();
   ASSERT_EQ(commands.size(), 2u);
-  EXPECT_EQ(commands[0], (std::array<uint8_t, 3>{0xD3, 0x00, 0x00}));
-  EXPECT_EQ(commands[1], (std::array<uint8_t, 3>{0xD3, 0x00, 0x01}));
+  const uint8_t type = EepromTypeByte(kItemAtStart);
+  EXPECT_EQ(commands[0], (std::array<uint8_t, 3>{0xD3, type, 0x00}));
+  EXPECT_EQ(commands[1], (std::array<uint8_t, 3>{0xD3, type, 0x01}));
 }
 
 TEST_F(EepromHandshake, AnAnswerLaterThanThePollsIsNotTaken) {
@@ -157,7 +159,7 @@ TEST_F(EepromHandshake, AnAnswerOnTheLastPollIsTaken) {
   Read();
   EXPECT_TRUE(Quiet());
   EXPECT_EQ(clock.Waits.size(), 36u);
-  EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(128));
+  EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(ChipSize(kItemAtStart)));
 }
 
 TEST_F(EepromHandshake, AnswerZeroMeansNoEepromAndAnyOtherValueStartsTheStream) {
@@ -173,8 +175,8 @@ TEST_F(EepromHandshake, AnswerZeroMeansNoEepromAndAnyOtherValueStartsTheStream) 
     ui->Clear();
     Read();
     EXPECT_TRUE(Quiet());
-    EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(128));
-    EXPECT_EQ(frames.size(), 128u);
+    EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(ChipSize(kItemAtStart)));
+    EXPECT_EQ(frames.size(), static_cast<size_t>(ChipSize(kItemAtStart)));
   }
 }
 
@@ -183,7 +185,7 @@ TEST_F(EepromHandshake, BytesWaitingBeforeTheCommandAreDiscarded) {
   emu.Inject({0x00, 0x00, 0x42});
   Read();
   EXPECT_TRUE(Quiet());
-  EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(128));
+  EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(ChipSize(kItemAtStart)));
 }
 
 TEST_F(EepromHandshake, TheLineIsSetUpForTheLinkBeforeTheCommand) {
@@ -207,7 +209,7 @@ TEST_F(EepromHandshake, TheLineIsSetUpForTheLinkBeforeTheCommand) {
 
 TEST_F(EepromHandshake, ReadAndProgramWithAnAt89ChipNeverOpenTheSerialPort) {
   releaseAtWait = 0;
-  for (int chip : {1, 2, 3, 4}) {
+  for (int chip : {ItemOf("AT89C1051"), ItemOf("AT89C1051U"), ItemOf("AT89C2051"), ItemOf("AT89C4051")}) {
     SCOPED_TRACE(chip);
     ChooseChip(chip);
     for (const std::string& path : {emu.Path(), std::string("/nonexistent/ttyS9")}) {

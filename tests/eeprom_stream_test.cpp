@@ -2,7 +2,9 @@
 // up, and the commands refused while a transfer runs.
 #include <gtest/gtest.h>
 
+#include "support/ChipFacts.h"
 #include "support/EepromFixture.h"
+#include "toolkit/Convert.h"
 
 using namespace tk;
 
@@ -52,39 +54,49 @@ class EepromStream : public EepromFixture {
 };
 
 TEST_F(EepromStream, ReadingA24x00FillsEightRowsWithProgressAndForgetsTheFileName) {
+  constexpr int k24x00 = ItemOf("24x00/01");
+  const int size = ChipSize(k24x00);
+  ASSERT_EQ(form->ComboBox1->ItemIndex(), k24x00);
   form->StringGrid1->Hint = "/tmp/old.bin";
   form->StatusBar1->SetPanelText(2, "/tmp/old.bin");
   Read();
   EXPECT_TRUE(Quiet());
   ASSERT_EQ(emu.Commands().size(), 1u);
-  EXPECT_EQ(emu.Commands()[0], (std::array<uint8_t, 3>{0xD3, 0x00, 0x00}));
-  EXPECT_EQ(form->StringGrid1->RowCount(), 8);
-  EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(128));
-  ASSERT_EQ(frames.size(), 128u);
-  std::vector<int> first;
-  for (int i = 0; i < 5; ++i) first.push_back(frames[static_cast<size_t>(i)].Position);
-  EXPECT_EQ(first, (std::vector<int>{0, 1, 2, 3, 3}));
+  EXPECT_EQ(emu.Commands()[0], (std::array<uint8_t, 3>{0xD3, EepromTypeByte(k24x00), 0x00}));
+  EXPECT_EQ(form->StringGrid1->RowCount(), RowsOf(k24x00));
+  EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(size));
+  ASSERT_EQ(frames.size(), static_cast<size_t>(size));
+  std::vector<int> first, expected;
+  for (int i = 0; i < 5; ++i) {
+    first.push_back(frames[static_cast<size_t>(i)].Position);
+    expected.push_back(100 * (i + 1) / size);
+  }
+  EXPECT_EQ(first, expected);
   EXPECT_EQ(frames.back().Position, 100);
   ExpectLockedWhileStreaming();
   EXPECT_EQ(form->StringGrid1->Hint, "");
   EXPECT_EQ(form->StatusBar1->PanelText(2), "");
-  EXPECT_EQ(form->StringGrid1->Tag, 6);
+  EXPECT_EQ(form->StringGrid1->Tag, k24x00);
 }
 
 TEST_F(EepromStream, ReadingA24x512FillsAllRows) {
-  ChooseChip(15);
+  constexpr int k24x512 = ItemOf("24x512");
+  const int rows = RowsOf(k24x512);
+  ChooseChip(k24x512);
   Read();
   EXPECT_TRUE(Quiet());
-  EXPECT_EQ(emu.Commands().at(0), (std::array<uint8_t, 3>{0xD3, 0x09, 0x00}));
-  EXPECT_EQ(form->StringGrid1->RowCount(), 4096);
-  EXPECT_EQ(form->StringGrid1->Cell(0, 4095), "FFF0");
-  EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(65536));
-  EXPECT_EQ(frames.size(), 65536u);
+  EXPECT_EQ(emu.Commands().at(0), (std::array<uint8_t, 3>{0xD3, EepromTypeByte(k24x512), 0x00}));
+  EXPECT_EQ(form->StringGrid1->RowCount(), rows);
+  EXPECT_EQ(form->StringGrid1->Cell(0, rows - 1), IntToHex(static_cast<uint32_t>(rows - 1) * 16, 4));
+  EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(ChipSize(k24x512)));
+  EXPECT_EQ(frames.size(), static_cast<size_t>(ChipSize(k24x512)));
 }
 
 TEST_F(EepromStream, WritingA24x16SendsEachByteAfterThePreviousAcknowledgement) {
-  ChooseChip(10);
-  const auto data = Counting(2048, 3);
+  constexpr int k24x16 = ItemOf("24x16");
+  const int size = ChipSize(k24x16);
+  ChooseChip(k24x16);
+  const auto data = Counting(size, 3);
   for (uint8_t ack : {0x00, 0xFF}) {
     SCOPED_TRACE(int(ack));
     BrivoxBehaviour b = ReleasedAnswer();
@@ -94,20 +106,20 @@ TEST_F(EepromStream, WritingA24x16SendsEachByteAfterThePreviousAcknowledgement) 
     Fill(*form->StringGrid1, data);
     Write();
     EXPECT_TRUE(Quiet());
-    EXPECT_EQ(emu.Commands().back(), (std::array<uint8_t, 3>{0xD3, 0x04, 0x01}));
-    EXPECT_EQ(ChipBytes(2048), data);
+    EXPECT_EQ(emu.Commands().back(), (std::array<uint8_t, 3>{0xD3, EepromTypeByte(k24x16), 0x01}));
+    EXPECT_EQ(ChipBytes(size), data);
     EXPECT_EQ(emu.EarlyBytes(), 0);
     EXPECT_EQ(Bytes(*form->StringGrid1), data) << "a write leaves the buffer as it was";
-    ASSERT_EQ(frames.size(), 2048u);
-    EXPECT_EQ(frames[20].Position, 1);  // 100 × 21 / 2048
+    ASSERT_EQ(frames.size(), static_cast<size_t>(size));
+    EXPECT_EQ(frames[20].Position, 100 * 21 / size);
     EXPECT_EQ(frames.back().Position, 100);
     ExpectLockedWhileStreaming();
   }
-  EXPECT_EQ(emu.Written().size(), 4096u);
+  EXPECT_EQ(emu.Written().size(), 2 * static_cast<size_t>(size));
 }
 
 TEST_F(EepromStream, ABadCellStopsTheWriteAfterTheBytesBeforeIt) {
-  Fill(*form->StringGrid1, Counting(128, 1));
+  Fill(*form->StringGrid1, Counting(ChipSize(kItemAtStart), 1));
   form->StringGrid1->SetCell(6, 2, "G1");  // address 0x25
   Write();
   EXPECT_EQ(emu.Written(), Counting(0x25, 1));
@@ -129,13 +141,13 @@ TEST_F(EepromStream, ADeviceThatFallsSilentEndsTheTransferAtTheAddressAwaited) {
   ExpectLockedWhileStreaming();
 
   auto writing = Another(StopAfter(40));
-  Fill(*form->StringGrid1, Counting(128, 9));
+  Fill(*form->StringGrid1, Counting(ChipSize(kItemAtStart), 9));
   ui->Clear();
   Write();
   ExpectToldAfterClosing("Error: Brivox dejó de responder en la dirección 0028");
   EXPECT_EQ(writing->Written(), Counting(40, 9));
   ASSERT_EQ(frames.size(), 41u) << "the 41st byte was sent, its acknowledgement awaited";
-  EXPECT_EQ(frames.back().Position, 100 * 40 / 128);
+  EXPECT_EQ(frames.back().Position, 100 * 40 / ChipSize(kItemAtStart));
   ExpectLockedWhileStreaming();
 }
 
@@ -143,7 +155,7 @@ TEST_F(EepromStream, AHangUpEndsTheTransferAtOnce) {
   // The bound is long here: only the hang-up itself can end these transfers quickly.
   serial::SetStreamWaitLimitMs(20000);
   emu.SetBehaviour(StopAfter(40, true));
-  Fill(*form->StringGrid1, Counting(128, 5));
+  Fill(*form->StringGrid1, Counting(ChipSize(kItemAtStart), 5));
   Write();
   ExpectToldAfterClosing("Error: se perdió la conexión con Brivox en la dirección 0028");
   EXPECT_EQ(emu.Written(), Counting(40, 5));
@@ -201,7 +213,7 @@ TEST_F(EepromStream, ClosingTheWindowOrSalirDuringAStalledWaitEndsTheTransferAnd
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     auto other = Another(StopAfter(40));
-    Fill(*form->StringGrid1, Counting(128, 4));
+    Fill(*form->StringGrid1, Counting(ChipSize(kItemAtStart), 4));
     std::chrono::steady_clock::time_point asked{};
     duringTransfer = [&](int frame) {
       // The third call on the last frame is made while the silent device is awaited.
@@ -231,13 +243,14 @@ TEST_F(EepromStream, ClosingTheWindowOrSalirDuringAStalledWaitEndsTheTransferAnd
 }
 
 TEST_F(EepromStream, CommandsThatWouldChangeWhatTheTransferReliesOnAreRefused) {
-  ChooseChip(10);  // 24x16, 2048 bytes
-  const std::vector<uint8_t> other = Counting(128, 2);
+  constexpr int k24x16 = ItemOf("24x16");
+  ChooseChip(k24x16);
+  const std::vector<uint8_t> other = Counting(ChipSize(kItemAtStart), 2);
   Fill(*form->StringGrid2, other);
   duringTransfer = [this](int frame) {
     if (frame != 100) return;
     form->PageControl1->UserSelectPage(1);
-    ChooseChip(15);
+    ChooseChip(ItemOf("24x512"));
     form->MenuItemNew->UserClick();
     form->ToolButton1->UserClick();
     form->MenuItemOpen->UserClick();  // a file dialog would go unanswered
@@ -256,12 +269,12 @@ TEST_F(EepromStream, CommandsThatWouldChangeWhatTheTransferReliesOnAreRefused) {
   EXPECT_TRUE(ui->Unanswered.empty());
   EXPECT_EQ(emu.Commands().size(), 1u);
   EXPECT_EQ(form->PageControl1->TabIndex(), 0);
-  EXPECT_EQ(form->ComboBox1->ItemIndex(), 10);
-  EXPECT_EQ(BufferSize, 2048);
+  EXPECT_EQ(form->ComboBox1->ItemIndex(), k24x16);
+  EXPECT_EQ(BufferSize, ChipSize(k24x16));
   EXPECT_EQ(form->SerialBox->Text(), emu.Path());
-  EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(2048));
+  EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(ChipSize(k24x16)));
   EXPECT_EQ(Bytes(*form->StringGrid2), other);
-  EXPECT_EQ(frames.size(), 2048u);
+  EXPECT_EQ(frames.size(), static_cast<size_t>(ChipSize(k24x16)));
   ExpectLockedWhileStreaming();
   // Given back at the end.
   form->PageControl1->UserSelectPage(1);
@@ -269,7 +282,7 @@ TEST_F(EepromStream, CommandsThatWouldChangeWhatTheTransferReliesOnAreRefused) {
 }
 
 TEST_F(EepromStream, ClosingTheMainWindowEndsTheTransferThenTheProgram) {
-  ChooseChip(10);
+  ChooseChip(ItemOf("24x16"));
   duringTransfer = [this](int frame) {
     if (frame == 5) form->Close();
   };

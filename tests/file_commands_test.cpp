@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 
+#include "support/ChipFacts.h"
 #include "support/FileFixture.h"
 #include "toolkit/Exceptions.h"
 
@@ -160,12 +161,21 @@ TEST_F(FileCommands, EachBufferKeepsItsOwnName) {
 }
 
 TEST_F(FileCommands, BinaryFileSizesAgainstTheBuffer) {
+  constexpr int k24x00 = ItemOf("24x00/01"), kC2051 = ItemOf("AT89C2051"), k24x512 = ItemOf("24x512");
+  const auto full = [](int chip) { return static_cast<size_t>(ChipSize(chip)); };
   struct Case {
     int chip;
     size_t size;
     bool fits;
-  } cases[] = {{6, 128, true}, {6, 129, false},   {3, 2048, true},    {3, 2049, false},  {3, 0, true},
-               {3, 100, true}, {15, 65536, true}, {15, 65537, false}, {15, 70000, false}};
+  } cases[] = {{k24x00, full(k24x00), true},
+               {k24x00, full(k24x00) + 1, false},
+               {kC2051, full(kC2051), true},
+               {kC2051, full(kC2051) + 1, false},
+               {kC2051, 0, true},
+               {kC2051, 100, true},
+               {k24x512, full(k24x512), true},
+               {k24x512, full(k24x512) + 1, false},
+               {k24x512, 70000, false}};
   for (const Case& c : cases) {
     ChooseChip(c.chip);
     ui->Clear();
@@ -189,12 +199,12 @@ TEST_F(FileCommands, BinaryFileSizesAgainstTheBuffer) {
       EXPECT_EQ(Recent(), (std::vector<std::string>{"r1", "r2", "r3"}));
     }
   }
-  ChooseChip(3);
-  EXPECT_EQ(TooBig("x"), "Lectura incompleta del archivo : x\nEs más grande que 2048 Bytes");
+  ChooseChip(kC2051);
+  EXPECT_EQ(TooBig("x"), "Lectura incompleta del archivo : x\nEs más grande que " + SizePanel(kC2051));
 }
 
 TEST_F(FileCommands, BinaryFilesHoldTheWholeBuffer) {
-  for (int chip : {3, 15}) {
+  for (int chip : {ItemOf("AT89C2051"), ItemOf("24x512")}) {
     ChooseChip(chip);
     const auto bytes = Pattern(static_cast<size_t>(BufferSize), 7);
     Fill(*form->StringGrid1, bytes);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "support/ChipFacts.h"
 #include "support/FileFixture.h"
 
 class ToolFiles : public FileFixture {
@@ -51,10 +52,12 @@ TEST_F(ToolFiles, SdccProgram) {
             "  for (;;)\n"
             "    for (i = 0; i < sizeof table; i++) P1 = table[i] ^ P3;\n"
             "}\n");
-  Run("sdcc -mmcs51 --code-size 2048 blink.c && cp blink.ihx blink.hex");
-  const auto ours = ThroughTheBuffer("blink.hex", 3);  // AT89C2051
-  ASSERT_EQ(ours.size(), 2048u);
-  EXPECT_NE(ours, std::vector<uint8_t>(2048, 0xFF));
+  constexpr int chip = ItemOf("AT89C2051");
+  const size_t size = static_cast<size_t>(ChipSize(chip));
+  Run("sdcc -mmcs51 --code-size " + std::to_string(size) + " blink.c && cp blink.ihx blink.hex");
+  const auto ours = ThroughTheBuffer("blink.hex", chip);
+  ASSERT_EQ(ours.size(), size);
+  EXPECT_NE(ours, std::vector<uint8_t>(size, 0xFF));
   ExpectSameAsTheTools("blink.hex", ours);
 }
 

@@ -1,6 +1,7 @@
 // "Rellenar": ranges, bounds, Cancel, and the values the dialog keeps between uses.
 #include <gtest/gtest.h>
 
+#include "support/ChipFacts.h"
 #include "support/FillDialogScript.h"
 #include "support/ProgramFixture.h"
 #include "toolkit/Convert.h"
@@ -24,7 +25,7 @@ class FillCommand : public ProgramFixture {
 };
 
 TEST_F(FillCommand, StartValuesFillTheWholeBufferOfTheSmallestAndTheLargestChip) {
-  for (int chip : {6, 15}) {
+  for (int chip : {ItemOf("24x00/01"), ItemOf("24x512")}) {
     ChooseChip(chip);
     TStringGrid& g = *form->StringGrid1;
     TFormFill* seen = nullptr;
@@ -40,28 +41,30 @@ TEST_F(FillCommand, StartValuesFillTheWholeBufferOfTheSmallestAndTheLargestChip)
 }
 
 TEST_F(FillCommand, FillsExactlyTheRangeCutAtTheBuffersEnd) {
+  const int end = ChipSize(kItemAtStart) - 1;  // the buffer's last address
   struct Case {
     int start, end;
     int first, last;  // addresses written; last < first: none
-  } cases[] = {{16, 31, 16, 31},       {15, 16, 15, 16},   {5, 5, 5, 5},
-               {100, 65535, 100, 127}, {200, 65535, 1, 0}, {127, 127, 127, 127}};
+  } cases[] = {{16, 31, 16, 31},       {15, 16, 15, 16},        {5, 5, 5, 5},
+               {100, 65535, 100, end}, {end + 73, 65535, 1, 0}, {end, end, end, end}};
   for (const Case& c : cases) {
     form->MenuItemNewClick(nullptr);
     FillRange(c.start, c.end, 0x3C);
     std::vector<uint8_t> bytes = Bytes(*form->StringGrid1);
-    for (int a = 0; a < 128; ++a)
+    for (int a = 0; a <= end; ++a)
       ASSERT_EQ(bytes[static_cast<size_t>(a)], a >= c.first && a <= c.last ? 0x3C : 0xFF)
           << "range " << c.start << ".." << c.end << ", address " << a;
     ExpectAddressColumn(*form->StringGrid1);
   }
   EXPECT_TRUE(ui->Transcript.empty()) << "no message, no index error";
-  EXPECT_EQ(form->StringGrid1->RowCount(), 8);
+  EXPECT_EQ(form->StringGrid1->RowCount(), RowsOf(kItemAtStart));
 }
 
 TEST_F(FillCommand, StartBeyondTheEndLeavesTheCursorOnTheStart) {
-  FillRange(200, 65535, 1);
-  EXPECT_EQ(GridRow, 200 / 16);
-  EXPECT_EQ(GridCol, 200 % 16);
+  const int start = ChipSize(kItemAtStart) + 72;
+  FillRange(start, 65535, 1);
+  EXPECT_EQ(GridRow, start / 16);
+  EXPECT_EQ(GridCol, start % 16);
 }
 
 TEST_F(FillCommand, ActsOnTheBufferShownAndKeepsItsNameAndChip) {

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "files/HexRecord.h"
+#include "support/ChipFacts.h"
 #include "support/FileFixture.h"
 #include "toolkit/Convert.h"
 #include "toolkit/Exceptions.h"
@@ -126,13 +127,15 @@ TEST_F(HexFile, AnyLineEndReadsAlike) {
 }
 
 TEST_F(HexFile, BiggerBufferIntoSmallerOneStopsAtTheFirstRecordBeyond) {
-  ChooseChip(3);  // AT89C2051, 2048 bytes
-  const auto bytes = Pattern(2048);
+  constexpr int big = ItemOf("24x512"), small = ItemOf("24x00/01");
+  ASSERT_GT(ChipSize(big), ChipSize(small));
+  ChooseChip(big);
+  const auto bytes = Pattern(ChipSize(big));
   Fill(*form->StringGrid1, bytes);
   form->SaveHexFile(Path("big.hex"));
-  ChooseChip(9);  // 24x08, 1024 bytes
+  ChooseChip(small);
   EXPECT_EQ(form->LoadHexFile(Path("big.hex")), -3);
-  EXPECT_EQ(Buffer(), std::vector<uint8_t>(bytes.begin(), bytes.begin() + 1024));
+  EXPECT_EQ(Buffer(), std::vector<uint8_t>(bytes.begin(), bytes.begin() + ChipSize(small)));
 }
 
 // Address records set the base of the data records after them; they store nothing themselves.

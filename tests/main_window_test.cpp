@@ -1,9 +1,12 @@
 // Program start, the main window's stored description, "Salir", "Tutorial" and "Acerca de".
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "app/about.h"
 #include "files/fill.h"
 #include "port/portintf.h"
+#include "support/ChipFacts.h"
 #include "support/ProgramFixture.h"
 
 using namespace tk;
@@ -18,22 +21,30 @@ TEST_F(MainWindow, StartsWithBufferOneShownAndEveryBufferErased) {
   EXPECT_EQ(form->Caption(), "Qorvel");
   EXPECT_EQ(form->PageControl1->TabIndex(), 0);
   EXPECT_EQ(form->ActiveControl(), form->StringGrid1);
+  const int rows = RowsOf(kItemAtStart);
+  char lastAddress[8];
+  std::snprintf(lastAddress, sizeof lastAddress, "%04X", (rows - 1) * 16);
   for (TStringGrid* g : {form->StringGrid1, form->StringGrid2, form->StringGrid3}) {
-    EXPECT_EQ(g->RowCount(), 8);
-    EXPECT_EQ(g->Tag, 6);
+    EXPECT_EQ(g->RowCount(), rows);
+    EXPECT_EQ(g->Tag, kItemAtStart);
     EXPECT_EQ(g->Hint, "");
     EXPECT_EQ(g->Cell(0, 0), "0000");
-    EXPECT_EQ(g->Cell(0, 7), "0070");
+    EXPECT_EQ(g->Cell(0, rows - 1), lastAddress);
     EXPECT_EQ(g->ColWidth(0), 44);
     EXPECT_EQ(g->ColWidth(1), 22);
     EXPECT_EQ(g->ColWidth(16), 22);
-    for (int r = 0; r < 8; ++r)
+    for (int r = 0; r < rows; ++r)
       for (int c = 1; c <= 16; ++c) ASSERT_EQ(g->Cell(c, r), "FF");
   }
-  EXPECT_EQ(form->ComboBox1->Text(), "24x00/01");
-  EXPECT_EQ(BufferSize, 128);
+  std::vector<std::string> captions;
+  for (const ChipItem& chip : kChipItems) captions.emplace_back(chip.Caption);
+  EXPECT_EQ(form->ComboBox1->Items(), captions);
+  EXPECT_EQ(form->ComboBox1->Style, TComboBoxStyle::csDropDownList);
+  EXPECT_EQ(form->ComboBox1->ItemIndex(), kItemAtStart);
+  EXPECT_EQ(form->ComboBox1->Text(), CaptionOf(kItemAtStart));
+  EXPECT_EQ(BufferSize, ChipSize(kItemAtStart));
   EXPECT_EQ(form->StatusBar1->PanelText(0), "Ready");
-  EXPECT_EQ(form->StatusBar1->PanelText(1), "128 Bytes");
+  EXPECT_EQ(form->StatusBar1->PanelText(1), SizePanel(kItemAtStart));
   EXPECT_EQ(form->StatusBar1->PanelText(2), "");
   EXPECT_EQ(form->GroupBox2->Caption(), "Opciones AT89x");
   EXPECT_FALSE(form->GroupBox2->Enabled());

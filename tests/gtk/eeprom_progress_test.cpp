@@ -1,6 +1,7 @@
 // An EEPROM read on a real display: the progress bar stands over the status bar while the transfer
 // runs, moves, and is gone after it; the commands are insensitive meanwhile.
 #include "gtk/GtkDriver.h"
+#include "support/ChipFacts.h"
 #include "support/EepromFixture.h"
 #include "toolkit/Convert.h"
 
@@ -60,7 +61,7 @@ class EepromProgressGtk : public GtkProgram {
     b.StopAfter = 40;
     emu.SetBehaviour(b);
   }
-  static constexpr double kFractionAt40 = 31 / 100.0;                           // 100 × 40 / 128
+  static constexpr double kFractionAt40 = (100 * 40 / ChipSize(kItemAtStart)) / 100.0;
   void Read() { gtk_menu_item_activate(GTK_MENU_ITEM(W(*form->MenuItem30))); }  // "Leer"
 
   BrivoxEmulator emu{Behaviour()};
@@ -69,7 +70,7 @@ class EepromProgressGtk : public GtkProgram {
   static BrivoxBehaviour Behaviour() {
     BrivoxBehaviour b;
     b.AnswerOnRelease = true;
-    b.Paced = true;  // 128 bytes at 9600 baud: long enough to be seen
+    b.Paced = true;  // the start chip's bytes at 9600 baud: long enough to be seen
     return b;
   }
 };
@@ -90,7 +91,7 @@ TEST_F(EepromProgressGtk, TheBarStandsOverTheStatusBarWhileTheTransferRuns) {
     Read();
   }
   const auto chip = emu.Memory();
-  for (int a = 0; a < 128; ++a) {
+  for (int a = 0; a < ChipSize(kItemAtStart); ++a) {
     char hex[2];
     ByteToHex(chip[static_cast<size_t>(a)], hex);
     ASSERT_EQ(form->StringGrid1->Cell(a % 16 + 1, a / 16), std::string(hex, 2)) << a;

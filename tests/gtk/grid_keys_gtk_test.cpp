@@ -2,6 +2,7 @@
 // selection, typing over the selected cell, the editor and the cell agreeing, scrolling, and the
 // look of the selected cell and of neighbouring digits.
 #include "gtk/GtkDriver.h"
+#include "support/ChipFacts.h"
 
 using namespace tk;
 
@@ -65,8 +66,8 @@ class GridKeysGtk : public GtkProgram {
     ASSERT_TRUE(WaitUntil([&] { return GTK_WIDGET_MAPPED(Area()); }));
   }
   void ChooseLargestChip() {
-    gtk_combo_box_set_active(GTK_COMBO_BOX(W(*form->ComboBox1)), 15);  // 24x512: 4096 rows
-    ASSERT_EQ(Grid().RowCount(), 4096);
+    gtk_combo_box_set_active(GTK_COMBO_BOX(W(*form->ComboBox1)), ItemOf("24x512"));
+    ASSERT_EQ(Grid().RowCount(), RowsOf(ItemOf("24x512")));
   }
 };
 
@@ -130,6 +131,7 @@ TEST_F(GridKeysGtk, MovingKeysGoWhereAGridEditorGoes) {
   ChooseLargestChip();
   ClickCell(8, 3);
   const int page = Grid().Height / kRow;
+  const int last = Grid().RowCount() - 1;
   struct Case {
     const char* what;
     guint key;
@@ -147,8 +149,8 @@ TEST_F(GridKeysGtk, MovingKeysGoWhereAGridEditorGoes) {
       {"Tab", GDK_Tab, GdkModifierType(0), 16, 3},
       {"Home", GDK_Home, GdkModifierType(0), 1, 3},
       {"Left on the first byte cell", GDK_Left, GdkModifierType(0), 1, 3},
-      {"Ctrl+End", GDK_End, GDK_CONTROL_MASK, 16, 4095},
-      {"Down on the last row", GDK_Down, GdkModifierType(0), 16, 4095},
+      {"Ctrl+End", GDK_End, GDK_CONTROL_MASK, 16, last},
+      {"Down on the last row", GDK_Down, GdkModifierType(0), 16, last},
       {"Ctrl+Home", GDK_Home, GDK_CONTROL_MASK, 1, 0},
       {"Up on the first row", GDK_Up, GdkModifierType(0), 1, 0},
   };

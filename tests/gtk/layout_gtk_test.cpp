@@ -10,6 +10,7 @@
 #include "app/about.h"
 #include "files/fill.h"
 #include "gtk/GtkDriver.h"
+#include "support/ChipFacts.h"
 #include "toolkit/gtk2/GtkPeers.h"
 
 using namespace tk;
@@ -158,10 +159,12 @@ class LayoutGtk : public GtkProgram {
 };
 
 TEST_F(LayoutGtk, MainWindowTextsFitTheirPlaces) {
+  // The smallest and the widest size the panel shows.
   struct Case {
     const char* port;
-    const char* size;
-  } cases[] = {{"Ready", "128 Bytes"}, {"Error puerto paralelo", "65536 Bytes"}};
+    std::string size;
+  } cases[] = {{"Ready", SizePanel(kItemAtStart)},
+               {"Error puerto paralelo", std::to_string(LargestChipSize()) + " Bytes"}};
   for (const Case& c : cases) {
     form->StatusBar1->SetPanelText(0, c.port);
     form->StatusBar1->SetPanelText(1, c.size);

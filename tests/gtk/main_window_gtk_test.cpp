@@ -1,6 +1,7 @@
 // The main window on a real display: its size, the chip list and the pages, the grid editor, and
 // what the window looks like.
 #include "gtk/GtkDriver.h"
+#include "support/ChipFacts.h"
 
 using namespace tk;
 
@@ -48,29 +49,30 @@ TEST_F(MainWindowGtk, ChoosingAChipAndSwitchingPagesReachTheHandlers) {
     ++changes;
     handler(s);
   };
+  constexpr int k24x512 = ItemOf("24x512");
   GtkComboBox* combo = GTK_COMBO_BOX(W(*form->ComboBox1));
-  EXPECT_EQ(gtk_combo_box_get_active(combo), 6);
-  gtk_combo_box_set_active(combo, 15);  // "24x512"
+  EXPECT_EQ(gtk_combo_box_get_active(combo), kItemAtStart);
+  gtk_combo_box_set_active(combo, k24x512);
   EXPECT_EQ(changes, 1);
-  EXPECT_EQ(form->StatusBar1->PanelText(1), "65536 Bytes");
-  EXPECT_EQ(form->StringGrid1->RowCount(), 4096);
+  EXPECT_EQ(form->StatusBar1->PanelText(1), SizePanel(k24x512));
+  EXPECT_EQ(form->StringGrid1->RowCount(), RowsOf(k24x512));
 
   // Buffer 2 keeps its own chip: the page switch restores it into the list, by the program.
   GtkNotebook* pages = GTK_NOTEBOOK(W(*form->PageControl1));
   gtk_notebook_set_current_page(pages, 1);
   EXPECT_EQ(form->PageControl1->TabIndex(), 1);
-  EXPECT_EQ(form->ComboBox1->ItemIndex(), 6);
-  EXPECT_EQ(gtk_combo_box_get_active(combo), 6);
-  EXPECT_EQ(form->StatusBar1->PanelText(1), "128 Bytes");
+  EXPECT_EQ(form->ComboBox1->ItemIndex(), kItemAtStart);
+  EXPECT_EQ(gtk_combo_box_get_active(combo), kItemAtStart);
+  EXPECT_EQ(form->StatusBar1->PanelText(1), SizePanel(kItemAtStart));
   gtk_notebook_set_current_page(pages, 0);
-  EXPECT_EQ(gtk_combo_box_get_active(combo), 15);
-  EXPECT_EQ(form->StatusBar1->PanelText(1), "65536 Bytes");
+  EXPECT_EQ(gtk_combo_box_get_active(combo), k24x512);
+  EXPECT_EQ(form->StatusBar1->PanelText(1), SizePanel(k24x512));
   EXPECT_EQ(changes, 1) << "a program change of the list raised its change event";
 
   // A program change of the page raises no page event either.
   form->PageControl1->SetTabIndex(2);
   EXPECT_EQ(gtk_notebook_get_current_page(pages), 2);
-  EXPECT_EQ(form->ComboBox1->ItemIndex(), 15) << "no restore ran";
+  EXPECT_EQ(form->ComboBox1->ItemIndex(), k24x512) << "no restore ran";
 }
 
 TEST_F(MainWindowGtk, TypedCellsAreNormalisedAsEachBufferDoes) {
@@ -104,7 +106,7 @@ TEST_F(MainWindowGtk, TypedCellsAreNormalisedAsEachBufferDoes) {
 }
 
 TEST_F(MainWindowGtk, ProgramSelectionScrollsTheCellIntoView) {
-  gtk_combo_box_set_active(GTK_COMBO_BOX(W(*form->ComboBox1)), 15);
+  gtk_combo_box_set_active(GTK_COMBO_BOX(W(*form->ComboBox1)), ItemOf("24x512"));
   form->StringGrid1->SetRow(4000);
   GtkWidget* editor = tk::gtk2::GridEditorOf(*form->StringGrid1);
   EXPECT_TRUE(GTK_WIDGET_VISIBLE(editor));

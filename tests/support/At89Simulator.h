@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "device/ChipTable.h"
 #include "port/PortIO.h"
 
 class VirtualClock;
@@ -15,8 +16,12 @@ struct At89Chip {
   int FlashSize;
   uint8_t Device;
 };
-inline constexpr At89Chip kAT89C1051{1024, 0x11}, kAT89C1051U{1024, 0x12}, kAT89C2051{2048, 0x21},
-    kAT89C4051{4096, 0x41};
+// The micros as the chip list has them.
+constexpr At89Chip ChipOfItem(int item) {
+  return {ChipAt(item).Size, ChipAt(item).DeviceCode};
+}
+inline constexpr At89Chip kAT89C1051 = ChipOfItem(ItemOf("AT89C1051")), kAT89C1051U = ChipOfItem(ItemOf("AT89C1051U")),
+                          kAT89C2051 = ChipOfItem(ItemOf("AT89C2051")), kAT89C4051 = ChipOfItem(ItemOf("AT89C4051"));
 
 class At89Simulator : public PortIO {
  public:
@@ -40,7 +45,7 @@ class At89Simulator : public PortIO {
   // The chip.
   std::vector<uint8_t> Flash;
   uint8_t Maker = 0x1E;
-  uint8_t Device = 0x21;
+  uint8_t Device = kAT89C2051.Device;
   bool LockBit1 = false;  // no further programming
   bool LockBit2 = false;  // the flash can no longer be read
   // The first this many maker-byte reads see floating lines (0xFF), as from a loose contact.

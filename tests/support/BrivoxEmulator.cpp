@@ -19,6 +19,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/ChipFacts.h"
+
 namespace {
 
 // Ends the emulator's thread from deep inside a transfer: stop asked, or the line hung up.
@@ -71,7 +73,7 @@ extern "C" int tcsetattr(int fd, int actions, const struct termios* settings) no
   return real(fd, actions, settings);
 }
 
-BrivoxEmulator::BrivoxEmulator(BrivoxBehaviour behaviour) : behaviour_(behaviour), memory_(65536) {
+BrivoxEmulator::BrivoxEmulator(BrivoxBehaviour behaviour) : behaviour_(behaviour), memory_(LargestChipSize()) {
   for (size_t a = 0; a < memory_.size(); ++a) memory_[a] = Pattern(a);
   master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
   if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) Fail("no pseudo-terminal");
@@ -144,7 +146,7 @@ void BrivoxEmulator::SetBehaviour(const BrivoxBehaviour& behaviour) {
 }
 
 void BrivoxEmulator::SetMemory(std::vector<uint8_t> memory) {
-  memory.resize(65536, 0xFF);
+  memory.resize(static_cast<size_t>(LargestChipSize()), 0xFF);
   std::lock_guard lock(mutex_);
   memory_ = std::move(memory);
 }
@@ -358,7 +360,7 @@ void BrivoxEmulator::Serve(const std::array<uint8_t, 3>& command) {
   if (b.AnswerDelayMs > 0) lineFree_ = std::max(lineFree_, NowNs());
   if (!b.Answer) return;
   // A chip type the device does not know gets "no EEPROM".
-  const bool known = command[0] == 0xD3 && command[1] <= 9 && command[2] <= 1;
+  const bool known = command[0] == 0xD3 && ItemOfType(command[1]) >= 0 && command[2] <= 1;
   uint8_t answer = known ? *b.Answer : 0;
   if (!SendBytes(&answer, 1)) return;
   {
@@ -367,7 +369,7 @@ void BrivoxEmulator::Serve(const std::array<uint8_t, 3>& command) {
     changed_.notify_all();
   }
   if (answer == 0) return;
-  const int size = 128 << command[1];
+  const int size = ChipSize(ItemOfType(command[1]));
   const int moved = b.StopAfter >= 0 ? std::min(b.StopAfter, size) : size;
   if (command[2] == 0) {
     std::vector<uint8_t> stream;

@@ -43,7 +43,8 @@ class BrivoxEmulator {
   const std::string& Path() const { return path_; }
 
   void SetBehaviour(const BrivoxBehaviour& behaviour);
-  // The chip's 65536 bytes; a read streams the first 128 << type of them, a write stores into them.
+  // The largest chip's bytes; a read streams as many of them as the type's chip holds, a write
+  // stores into them.
   void SetMemory(std::vector<uint8_t> memory);
   std::vector<uint8_t> Memory() const;
   static uint8_t Pattern(size_t address) { return static_cast<uint8_t>(address * 151 + 89); }

@@ -213,6 +213,35 @@ TEST_F(GridCursor, AProgramWriteIntoTheSelectedCellReplacesAnUnfinishedEdit) {
   EXPECT_EQ(done, 0) << "the edit gave way: nothing was left to finish";
 }
 
+TEST_F(GridCursor, UndoingAnEditPutsBackWhatTheEditorTook) {
+  // Buffer 1: the undone edit is not done, so nothing normalises the cell or reports its text.
+  TStringGrid* g = form->StringGrid1;
+  g->SetCell(2, 1, "4c");
+  g->UserSelectCell(2, 1);
+  g->UserEditText("zz");
+  g->UserUndoEdit();
+  EXPECT_EQ(g->Cell(2, 1), "4c");
+  EXPECT_EQ(g->EditorText(), "4c");
+  g->UserSelectCell(3, 1);
+  EXPECT_EQ(g->Cell(2, 1), "4c");
+  EXPECT_TRUE(ui->Errors().empty());
+  // Buffer 2: the editor took the text normalised; after Enter it holds the text the edit left.
+  form->PageControl1->UserSelectPage(1);
+  g = form->StringGrid2;
+  g->SetCell(2, 1, "b");
+  g->UserSelectCell(2, 1);
+  g->UserEditText("12");
+  g->UserUndoEdit();
+  EXPECT_EQ(g->EditorText(), "0B");
+  EXPECT_EQ(g->Cell(2, 1), "0B");
+  g->UserEditText("3");
+  g->UserFinishEditing();
+  g->UserEditText("34");
+  g->UserUndoEdit();
+  EXPECT_EQ(g->EditorText(), "3");
+  EXPECT_EQ(g->Cell(2, 1), "3");
+}
+
 TEST_F(GridCursor, KeyMovesOfTheSelection) {
   ChooseChip(11);  // 256 rows
   TStringGrid* g = form->StringGrid1;

@@ -76,8 +76,12 @@ class TStringGrid : public Control {
   // The row of the cell changed last (for peers: a change out of view needs no redraw).
   int LastChangedRow() const { return lastChangedRow_; }
   // The text that the editor on the current cell shows (peers hear of a program change to it as
-  // Change::Text).
-  const std::string& EditorText() const { return editorText_; }
+  // Change::Text): the text it took, until the user edits it; from then on the cell's, which the
+  // edited text reaches at once.
+  std::string_view EditorText() const {
+    if (editing_ && row_ < rowCount_ && col_ < colCount_) return Cell(col_, row_);
+    return takenText_;
+  }
 
   // The user clicks or moves to a cell: an edit in progress is finished first (OnEditingDone).
   void UserSelectCell(int col, int row);
@@ -89,6 +93,9 @@ class TStringGrid : public Control {
   void UserEditText(const std::string& text);
   // The user ends the edit (Enter, or the grid loses the focus): OnEditingDone.
   void UserFinishEditing();
+  // The user undoes the edit (Escape): the editor and the cell get back the text the editor took,
+  // and the edit ends without OnEditingDone.
+  void UserUndoEdit();
 
   TNotifyEvent OnEditingDone;
   TGetEditEvent OnGetEditText;
@@ -117,8 +124,8 @@ class TStringGrid : public Control {
   }();
   std::vector<int> colWidths_;
   int col_ = 1, row_ = 0;
-  std::string editorText_;
-  bool editing_ = false;
+  std::string takenText_;  // what the editor took of its cell (OnGetEditText) or kept at the end of an edit
+  bool editing_ = false;   // the user has edited the text since the editor took it
   int lastChangedRow_ = 0;
 };
 

@@ -163,11 +163,14 @@ class GridPeer : public ControlPeer {
     g_signal_connect(entry_, "focus-out-event",
                      G_CALLBACK(+[](GtkWidget* w, GdkEventFocus*, gpointer self) -> gboolean {
                        // Only when the focus moves to another control, not when the window is
-                       // deactivated (a dialog coming up).
+                       // deactivated (a dialog coming up). GTK is still moving the focus (and
+                       // handling the click that moves it): an error dialog waits until it is done.
                        GtkWidget* top = gtk_widget_get_toplevel(w);
                        auto* p = static_cast<GridPeer*>(self);
-                       if (!p->hidingEditor_ && GTK_IS_WINDOW(top) && gtk_window_has_toplevel_focus(GTK_WINDOW(top)))
+                       if (!p->hidingEditor_ && GTK_IS_WINDOW(top) && gtk_window_has_toplevel_focus(GTK_WINDOW(top))) {
+                         TApplication::ErrorsAfterEvent later;
                          p->FinishEditing();
+                       }
                        p->UpdateEditorLook();
                        return FALSE;
                      }),
@@ -343,8 +346,8 @@ class GridPeer : public ControlPeer {
     editorTextIdle_ = 0;
     taken_ = true;
     Guard guard(mirroring_);
-    if (grid_.EditorText() != gtk_entry_get_text(GTK_ENTRY(entry_)))
-      gtk_entry_set_text(GTK_ENTRY(entry_), grid_.EditorText().c_str());
+    const std::string text(grid_.EditorText());
+    if (text != gtk_entry_get_text(GTK_ENTRY(entry_))) gtk_entry_set_text(GTK_ENTRY(entry_), text.c_str());
     gtk_editable_select_region(GTK_EDITABLE(entry_), 0, -1);
     UpdateEditorLook();
   }
@@ -475,6 +478,11 @@ class GridPeer : public ControlPeer {
   // whole text is selected or the caret stands at that end of it, else they move the caret.
   gboolean EditorKeyPress(GdkEventKey* e) {
     if (editorTextIdle_) ShowEditorText();
+    if (e->keyval == GDK_Escape && !(e->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
+      UserAction([&] { grid_.UserUndoEdit(); });
+      ShowEditorText();
+      return TRUE;
+    }
     std::optional<TGridMove> move = MoveOf(e);
     if (!move) {
       // A key that edits a taken text replaces the whole of it.

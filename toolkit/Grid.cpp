@@ -52,6 +52,7 @@ void TStringGrid::ThrowIndexError(int col, int row) const {
 
 void TStringGrid::LoadEditor() {
   editing_ = false;
+  taken_ = true;
   if (row_ >= rowCount_ || col_ >= colCount_) {
     takenText_.clear();
     return;
@@ -66,6 +67,7 @@ void TStringGrid::LoadEditor() {
 
 void TStringGrid::ReloadEditorText() {
   editing_ = false;
+  taken_ = true;
   takenText_.assign(Cell(col_, row_));
   Changed(Change::Text);
 }
@@ -161,6 +163,7 @@ bool TStringGrid::UserMove(TGridMove move, int pageRows) {
 void TStringGrid::UserEditText(const std::string& text) {
   if (!IsEnabled() || !(Options & goEditing) || row_ >= rowCount_) return;
   editing_ = true;
+  taken_ = false;
   cells_.Set(Offset(col_, row_), text);
   lastChangedRow_ = row_;
   Changed(Change::Cell);
@@ -172,15 +175,36 @@ void TStringGrid::UserFinishEditing() {
   // (SetCell).
   if (editing_ && row_ < rowCount_ && col_ < colCount_) takenText_.assign(Cell(col_, row_));
   editing_ = false;
+  // The edit is over: a key typed now starts a new text.
+  taken_ = true;
   Fire(OnEditingDone, this);
 }
 
 void TStringGrid::UserUndoEdit() {
-  if (!IsEnabled() || !editing_ || row_ >= rowCount_ || col_ >= colCount_) return;
-  editing_ = false;
-  cells_.Set(Offset(col_, row_), takenText_);
-  lastChangedRow_ = row_;
-  Changed(Change::Cell);
+  if (!IsEnabled() || row_ >= rowCount_ || col_ >= colCount_) return;
+  taken_ = true;
+  if (editing_) {
+    editing_ = false;
+    cells_.Set(Offset(col_, row_), takenText_);
+    lastChangedRow_ = row_;
+    Changed(Change::Cell);
+  }
+  Changed(Change::Text);
+}
+
+void TStringGrid::UserType(std::string_view chars) {
+  std::string text = taken_ ? std::string() : std::string(EditorText());
+  text += chars;
+  UserEditText(text);
+}
+
+void TStringGrid::UserPlaceCaret() {
+  if (IsEnabled()) taken_ = false;
+}
+
+void TStringGrid::UserTakeText() {
+  if (!IsEnabled() || taken_) return;
+  taken_ = true;
   Changed(Change::Text);
 }
 

@@ -377,9 +377,15 @@ TEST_F(GridKeysGtk, AKeyReplacesATakenTextAfterAnotherWindowTookThePrimarySelect
 TEST_F(GridKeysGtk, ABadCellLeftByClickingATabIsReportedOnceThePageShows) {
   // The editor's caret blinks fast, so that its timer runs while the message is up.
   GtkSettings* settings = gtk_widget_get_settings(Editor());
-  gint blink = 0;
-  g_object_get(settings, "gtk-cursor-blink-time", &blink, nullptr);
-  g_object_set(settings, "gtk-cursor-blink-time", 100, nullptr);
+  struct Blink {
+    GtkSettings* settings;
+    gint before = 0;
+    explicit Blink(GtkSettings* s) : settings(s) {
+      g_object_get(settings, "gtk-cursor-blink-time", &before, nullptr);
+      g_object_set(settings, "gtk-cursor-blink-time", 100, nullptr);
+    }
+    ~Blink() { g_object_set(settings, "gtk-cursor-blink-time", before, nullptr); }
+  } fast(settings);
   GtkWidget* notebook = W(*form->PageControl1);
   ClickCell(2, 1);
   Type("g");
@@ -402,7 +408,6 @@ TEST_F(GridKeysGtk, ABadCellLeftByClickingATabIsReportedOnceThePageShows) {
     return gtk_window_is_active(GTK_WINDOW(gtk_widget_get_toplevel(notebook))) && focus == Editor();
   }));
   tk::gtk2::SetModalHook({});
-  g_object_set(settings, "gtk-cursor-blink-time", blink, nullptr);
   EXPECT_NE(shown.find("g"), std::string::npos) << shown;
   EXPECT_EQ(pageUnderMessage, 1) << "the click on the tab came first";
   EXPECT_EQ(form->PageControl1->TabIndex(), 1);

@@ -1,6 +1,8 @@
 // The buffer grids, the cell text rules and the grid cursor.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/CellText.h"
 #include "support/ProgramFixture.h"
 #include "toolkit/Exceptions.h"
@@ -211,6 +213,70 @@ TEST_F(GridCursor, AProgramWriteIntoTheSelectedCellReplacesAnUnfinishedEdit) {
   g->UserSelectCell(4, 2);
   EXPECT_EQ(g->Cell(3, 2), "5A");
   EXPECT_EQ(done, 0) << "the edit gave way: nothing was left to finish";
+}
+
+// The editor holds its text taken whole when it takes a cell, after an edit and after a program
+// write: a key then replaces the whole text; once the user edits it, keys edit it. (Buffer 2, whose
+// end of an edit runs no handler that would rewrite the cell.)
+TEST_F(GridCursor, AKeyReplacesATakenTextAndEditsAnyOther) {
+  form->PageControl1->UserSelectPage(1);
+  TStringGrid* g = form->StringGrid2;
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    const char* text;
+    bool taken;
+  } steps[] = {
+      {"the editor takes a cell", [&] { g->UserSelectCell(3, 0); }, "FF", true},
+      {"a key replaces it", [&] { g->UserType("1"); }, "1", false},
+      {"Up on the first row keeps the edit", [&] { g->UserMove(TGridMove::Up, 8); }, "1", false},
+      {"the next key goes after the first", [&] { g->UserType("2"); }, "12", false},
+      {"the edit done", [&] { g->UserFinishEditing(); }, "12", true},
+      {"a key after the edit", [&] { g->UserType("4"); }, "4", false},
+      {"a program write", [&] { g->SetCell(3, 0, "5A"); }, "5A", true},
+      {"a click into the text", [&] { g->UserPlaceCaret(); }, "5A", false},
+      {"a key there", [&] { g->UserType("b"); }, "5Ab", false},
+      {"Escape", [&] { g->UserUndoEdit(); }, "5A", true},
+      {"a click on the cell after one into its text", [&] { g->UserPlaceCaret(), g->UserTakeText(); }, "5A", true},
+      {"a key", [&] { g->UserType("c"); }, "c", false},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    EXPECT_EQ(g->Col(), 3) << s.what;
+    EXPECT_EQ(g->Row(), 0) << s.what;
+    EXPECT_EQ(g->EditorText(), s.text) << s.what;
+    EXPECT_EQ(g->Cell(3, 0), s.text) << s.what;
+    EXPECT_EQ(g->Taken(), s.taken) << s.what;
+  }
+}
+
+TEST_F(GridCursor, UndoingAnEditPutsBackWhatTheEditorTook) {
+  // Buffer 1: the undone edit is not done, so nothing normalises the cell or reports its text.
+  TStringGrid* g = form->StringGrid1;
+  g->SetCell(2, 1, "4c");
+  g->UserSelectCell(2, 1);
+  g->UserEditText("zz");
+  g->UserUndoEdit();
+  EXPECT_EQ(g->Cell(2, 1), "4c");
+  EXPECT_EQ(g->EditorText(), "4c");
+  g->UserSelectCell(3, 1);
+  EXPECT_EQ(g->Cell(2, 1), "4c");
+  EXPECT_TRUE(ui->Errors().empty());
+  // Buffer 2: the editor took the text normalised; after Enter it holds the text the edit left.
+  form->PageControl1->UserSelectPage(1);
+  g = form->StringGrid2;
+  g->SetCell(2, 1, "b");
+  g->UserSelectCell(2, 1);
+  g->UserEditText("12");
+  g->UserUndoEdit();
+  EXPECT_EQ(g->EditorText(), "0B");
+  EXPECT_EQ(g->Cell(2, 1), "0B");
+  g->UserEditText("3");
+  g->UserFinishEditing();
+  g->UserEditText("34");
+  g->UserUndoEdit();
+  EXPECT_EQ(g->EditorText(), "3");
+  EXPECT_EQ(g->Cell(2, 1), "3");
 }
 
 TEST_F(GridCursor, KeyMovesOfTheSelection) {

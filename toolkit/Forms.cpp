@@ -122,7 +122,11 @@ std::string TApplication::InputBox(const std::string& caption, const std::string
 
 void TApplication::ShowException(const std::exception& error) {
   const auto* own = dynamic_cast<const Exception*>(&error);
-  widgetSet_->MessageBox(TMsgKind::Error, DisplayText(own ? std::string_view(own->Text()) : error.what()));
+  std::string text = DisplayText(own ? std::string_view(own->Text()) : error.what());
+  if (errorsAfterEvent_ > 0)
+    widgetSet_->Later([this, text = std::move(text)] { widgetSet_->MessageBox(TMsgKind::Error, text); });
+  else
+    widgetSet_->MessageBox(TMsgKind::Error, text);
 }
 
 // --- file dialogs ------------------------------------------------------------------------------

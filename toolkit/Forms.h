@@ -99,7 +99,14 @@ class WidgetSet {
   // The one-line input box: the text entered, or nothing when cancelled or closed.
   virtual bool InputBox(const std::string& caption, const std::string& prompt, std::string& text) = 0;
   virtual bool ExecuteFileDialog(TOpenDialog& dialog) = 0;
+  // Runs an action once the event being handled is done (the headless set, which handles no
+  // events, runs it at once).
+  virtual void Later(std::function<void()> action) = 0;
 };
+
+class TApplication;
+// The one application object.
+extern TApplication* Application;
 
 class TApplication {
  public:
@@ -140,15 +147,29 @@ class TApplication {
   std::string InputBox(const std::string& caption, const std::string& prompt, const std::string& initial);
   // The default error dialog for an error that ended an event handler.
   void ShowException(const std::exception& error);
+  // While one lives, that dialog waits until the event being handled is done: a handler that runs
+  // inside the widget set's own handling of a change of focus must let it finish first.
+  class ErrorsAfterEvent {
+   public:
+    ErrorsAfterEvent() : app_(Application) {
+      if (app_) ++app_->errorsAfterEvent_;
+    }
+    ~ErrorsAfterEvent() {
+      if (app_) --app_->errorsAfterEvent_;
+    }
+    ErrorsAfterEvent(const ErrorsAfterEvent&) = delete;
+    ErrorsAfterEvent& operator=(const ErrorsAfterEvent&) = delete;
+
+   private:
+    TApplication* app_;
+  };
 
  private:
   std::unique_ptr<WidgetSet> widgetSet_;
   std::vector<std::unique_ptr<TForm>> forms_;
   TForm* mainForm_ = nullptr;
   bool terminated_ = false;
+  int errorsAfterEvent_ = 0;
 };
-
-// The one application object.
-extern TApplication* Application;
 
 }  // namespace tk

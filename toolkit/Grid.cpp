@@ -52,27 +52,30 @@ void TStringGrid::ThrowIndexError(int col, int row) const {
 
 void TStringGrid::LoadEditor() {
   editing_ = false;
+  taken_ = true;
   if (row_ >= rowCount_ || col_ >= colCount_) {
-    editorText_.clear();
+    takenText_.clear();
     return;
   }
-  editorText_.assign(Cell(col_, row_));
+  takenText_.assign(Cell(col_, row_));
   if (OnGetEditText) {
-    std::string value = editorText_;
+    std::string value = takenText_;
     Dispatch([&] { OnGetEditText(this, col_, row_, value); });
-    editorText_ = value;
+    takenText_ = std::move(value);
   }
 }
 
 void TStringGrid::ReloadEditorText() {
   editing_ = false;
-  editorText_.assign(Cell(col_, row_));
+  taken_ = true;
+  takenText_.assign(Cell(col_, row_));
   Changed(Change::Text);
 }
 
+// An edited text is in the cell already; a taken one reaches it as the editor leaves.
 void TStringGrid::LeaveCell() {
-  if (row_ >= rowCount_ || col_ >= colCount_ || Cell(col_, row_) == editorText_) return;
-  cells_.Set(Offset(col_, row_), editorText_);
+  if (editing_ || row_ >= rowCount_ || col_ >= colCount_ || Cell(col_, row_) == takenText_) return;
+  cells_.Set(Offset(col_, row_), takenText_);
   lastChangedRow_ = row_;
   Changed(Change::Cell);
 }
@@ -160,7 +163,7 @@ bool TStringGrid::UserMove(TGridMove move, int pageRows) {
 void TStringGrid::UserEditText(const std::string& text) {
   if (!IsEnabled() || !(Options & goEditing) || row_ >= rowCount_) return;
   editing_ = true;
-  editorText_ = text;
+  taken_ = false;
   cells_.Set(Offset(col_, row_), text);
   lastChangedRow_ = row_;
   Changed(Change::Cell);
@@ -168,9 +171,41 @@ void TStringGrid::UserEditText(const std::string& text) {
 
 void TStringGrid::UserFinishEditing() {
   if (!IsEnabled()) return;
+  // The editor keeps the edited text as its own; a handler that rewrites the cell rewrites it too
+  // (SetCell).
+  if (editing_ && row_ < rowCount_ && col_ < colCount_) takenText_.assign(Cell(col_, row_));
   editing_ = false;
-  // A handler that rewrites the cell rewrites the editor's text too (SetCell).
+  // The edit is over: a key typed now starts a new text.
+  taken_ = true;
   Fire(OnEditingDone, this);
+}
+
+void TStringGrid::UserUndoEdit() {
+  if (!IsEnabled() || row_ >= rowCount_ || col_ >= colCount_) return;
+  taken_ = true;
+  if (editing_) {
+    editing_ = false;
+    cells_.Set(Offset(col_, row_), takenText_);
+    lastChangedRow_ = row_;
+    Changed(Change::Cell);
+  }
+  Changed(Change::Text);
+}
+
+void TStringGrid::UserType(std::string_view chars) {
+  std::string text = taken_ ? std::string() : std::string(EditorText());
+  text += chars;
+  UserEditText(text);
+}
+
+void TStringGrid::UserPlaceCaret() {
+  if (IsEnabled()) taken_ = false;
+}
+
+void TStringGrid::UserTakeText() {
+  if (!IsEnabled() || taken_) return;
+  taken_ = true;
+  Changed(Change::Text);
 }
 
 }  // namespace tk

@@ -76,8 +76,15 @@ class TStringGrid : public Control {
   // The row of the cell changed last (for peers: a change out of view needs no redraw).
   int LastChangedRow() const { return lastChangedRow_; }
   // The text that the editor on the current cell shows (peers hear of a program change to it as
-  // Change::Text).
-  const std::string& EditorText() const { return editorText_; }
+  // Change::Text): the text it took, until the user edits it; from then on the cell's, which the
+  // edited text reaches at once.
+  std::string_view EditorText() const {
+    if (editing_ && row_ < rowCount_ && col_ < colCount_) return Cell(col_, row_);
+    return takenText_;
+  }
+  // Whether the editor holds its text taken whole, as it takes it with its cell, after an edit
+  // and after a program write: a typed key then replaces the whole text rather than editing it.
+  bool Taken() const { return taken_; }
 
   // The user clicks or moves to a cell: an edit in progress is finished first (OnEditingDone).
   void UserSelectCell(int col, int row);
@@ -87,8 +94,20 @@ class TStringGrid : public Control {
   bool UserMove(TGridMove move, int pageRows);
   // The user types into the editor: its text becomes the text of the current cell.
   void UserEditText(const std::string& text);
+  // The user types characters as the editor takes them: they replace a taken text and go to the
+  // end of any other (a widget set whose editor edits the text itself reports UserEditText).
+  void UserType(std::string_view chars);
+  // The user puts the editor's caret or a selection into its text with the pointer (a click into
+  // a text being typed, a double click): keys now edit the text from there.
+  void UserPlaceCaret();
+  // The user clicks the editor's cell while its text is taken or the keyboard is elsewhere: the
+  // editor takes its text again, whole.
+  void UserTakeText();
   // The user ends the edit (Enter, or the grid loses the focus): OnEditingDone.
   void UserFinishEditing();
+  // The user undoes the edit (Escape): the editor and the cell get back the text the editor took,
+  // and the edit ends without OnEditingDone.
+  void UserUndoEdit();
 
   TNotifyEvent OnEditingDone;
   TGetEditEvent OnGetEditText;
@@ -117,8 +136,10 @@ class TStringGrid : public Control {
   }();
   std::vector<int> colWidths_;
   int col_ = 1, row_ = 0;
-  std::string editorText_;
-  bool editing_ = false;
+  // What the editor took of its cell (through OnGetEditText) or kept at the end of an edit.
+  std::string takenText_;
+  bool editing_ = false;  // the user has edited the text since the editor took it
+  bool taken_ = true;     // a typed key replaces the whole text
   int lastChangedRow_ = 0;
 };
 

@@ -10,6 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
 // Made while the program's statics are initialised, before any test (and so GTK) starts.
@@ -220,6 +223,39 @@ GdkPixbuf* Snapshot(GtkWidget* widget) {
 }
 
 namespace {
+// GTK's and GLib's warnings and criticals are faults of the program (a handler that broke GTK's
+// own handling of an event, a call on a widget in the wrong state): each one fails the test in
+// which it is logged. Every message is still printed as GLib prints it.
+class LogWatch {
+ public:
+  LogWatch() { g_log_set_default_handler(Handle, this); }
+  // The faults logged since the last call.
+  std::vector<std::string> Take() {
+    std::lock_guard lock(mutex_);
+    return std::exchange(faults_, {});
+  }
+
+ private:
+  static bool IsFault(GLogLevelFlags level) {
+    return level & (G_LOG_LEVEL_ERROR | G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING);
+  }
+  static void Handle(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer self) {
+    if (IsFault(level)) {
+      auto* watch = static_cast<LogWatch*>(self);
+      std::lock_guard lock(watch->mutex_);
+      watch->faults_.push_back(std::string(domain ? domain : "") +
+                               (level & G_LOG_LEVEL_WARNING ? "-WARNING: " : "-CRITICAL: ") + message);
+    }
+    g_log_default_handler(domain, level, message, nullptr);
+  }
+  std::mutex mutex_;
+  std::vector<std::string> faults_;
+};
+LogWatch& Logs() {
+  static LogWatch watch;
+  return watch;
+}
+
 // Should a test leave a modal window unanswered, the watchdog closes it after 10 s (and every
 // 100 ms after that) and fails the test, so that no test hangs.
 gboolean Watchdog(gpointer started) {
@@ -240,6 +276,7 @@ gboolean Watchdog(gpointer started) {
 }  // namespace
 
 void GtkProgram::SetUp() {
+  Logs();
   // The virtual display now and then refuses a connection while many test processes start at
   // once; open it here, trying again for a while, before the program's own gtk_init (which would
   // end the process).
@@ -266,6 +303,7 @@ void GtkProgram::TearDown() {
   tk::gtk2::SetModalHook({});
   EndProgram();
   Flush();
+  for (const std::string& fault : Logs().Take()) ADD_FAILURE() << "logged: " << fault;
 }
 
 GtkWidget* GtkProgram::W(const tk::Component& c) {

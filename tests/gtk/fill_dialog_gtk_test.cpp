@@ -195,6 +195,7 @@ TEST_F(FillDialogGtk, KeysInTheCharacterFieldSetTheirCodes) {
       {"then B in the full field", GDK_B, 66, "42", "B"},
       {"é, outside ASCII", GDK_eacute, 233, "E9", "é"},
       {"a key with no one-byte code", GDK_EuroSign, 233, "E9", "é"},
+      {"ÿ, the last one-byte code", GDK_ydiaeresis, 255, "FF", "ÿ"},
       {"Backspace", GDK_BackSpace, 8, "08", ""},
       {"a key in the emptied field", GDK_z, 'z', "7A", "z"},
   };

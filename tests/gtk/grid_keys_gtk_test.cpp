@@ -316,3 +316,112 @@ TEST_F(GridKeysGtk, DigitsOfNeighbouringCellsKeepAGap) {
   }
   g_object_unref(shot);
 }
+
+TEST_F(GridKeysGtk, EscapePutsBackTheTextTheEditorTook) {
+  struct Case {
+    int page;
+    const char* cell;   // the cell's text before it is selected
+    const char* taken;  // what the editor takes of it
+  } cases[] = {{0, "4c", "4c"}, {1, "b", "0B"}};
+  for (const Case& c : cases) {
+    ShowBuffer(c.page);
+    Grid().SetCell(6, 2, c.cell);
+    ClickCell(6, 2);
+    ASSERT_EQ(EditorText(), c.taken);
+    Type("12");
+    ASSERT_EQ(Grid().Cell(6, 2), "12");
+    Key(GDK_Escape);
+    EXPECT_EQ(EditorText(), c.taken) << c.cell;
+    EXPECT_EQ(Grid().Cell(6, 2), c.taken) << c.cell;
+    EXPECT_TRUE(Taken()) << c.cell;
+    // The edit is undone, not done: the next key starts a new text.
+    Type("3");
+    EXPECT_EQ(Grid().Cell(6, 2), "3") << c.cell;
+  }
+}
+
+TEST_F(GridKeysGtk, UpOnTheFirstRowKeepsTheTextBeingTyped) {
+  ClickCell(4, 0);
+  Type("1");
+  Key(GDK_Up);
+  ASSERT_EQ(Grid().Row(), 0);
+  Type("2");
+  EXPECT_EQ(Grid().Cell(4, 0), "12");
+  EXPECT_EQ(EditorText(), "12");
+}
+
+// Another window taking the X primary selection makes the editor drop its selection; the cell it
+// took is still replaced whole by the next key.
+TEST_F(GridKeysGtk, AKeyReplacesATakenTextAfterAnotherWindowTookThePrimarySelection) {
+  ClickCell(3, 1);
+  ASSERT_TRUE(Taken());
+  GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWidget* entry = gtk_entry_new();
+  gtk_container_add(GTK_CONTAINER(other), entry);
+  gtk_entry_set_text(GTK_ENTRY(entry), "otra");
+  gtk_widget_show_all(other);
+  gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
+  ASSERT_TRUE(WaitUntil([&] { return !gtk_editable_get_selection_bounds(GTK_EDITABLE(Editor()), nullptr, nullptr); }))
+      << "the editor kept its selection: the test shows nothing";
+  // The user comes back to the main window.
+  GtkWidget* main = gtk_widget_get_toplevel(Editor());
+  gtk_widget_hide(other);
+  gdk_window_focus(main->window, GDK_CURRENT_TIME);
+  ASSERT_TRUE(WaitUntil([&] { return gtk_window_is_active(GTK_WINDOW(main)) != 0; }));
+  ASSERT_TRUE(EditorHasFocus());
+  Type("7");
+  EXPECT_EQ(Grid().Cell(3, 1), "7");
+  gtk_widget_destroy(other);
+}
+
+// A bad text typed into Buffer 1 is reported when the user clicks another page's tab: after the
+// page has come up, so that the click is not lost and GTK finishes the change of focus first.
+TEST_F(GridKeysGtk, ABadCellLeftByClickingATabIsReportedOnceThePageShows) {
+  // The editor's caret blinks fast, so that its timer runs while the message is up.
+  GtkSettings* settings = gtk_widget_get_settings(Editor());
+  struct Blink {
+    GtkSettings* settings;
+    gint before = 0;
+    explicit Blink(GtkSettings* s) : settings(s) {
+      g_object_get(settings, "gtk-cursor-blink-time", &before, nullptr);
+      g_object_set(settings, "gtk-cursor-blink-time", 100, nullptr);
+    }
+    ~Blink() { g_object_set(settings, "gtk-cursor-blink-time", before, nullptr); }
+  } fast(settings);
+  GtkWidget* notebook = W(*form->PageControl1);
+  ClickCell(2, 1);
+  Type("g");
+  std::string shown;
+  int pageUnderMessage = -1;
+  tk::gtk2::SetModalHook([&](GtkWidget* d) {
+    shown = gtk_label_get_text(GTK_LABEL(GTK_MESSAGE_DIALOG(d)->label));
+    pageUnderMessage = gtk_notebook_get_current_page(GTK_NOTEBOOK(notebook));
+    // The user reads the message for a while, then answers it.
+    WhileAlive(d, 8, [ticks = 0](GtkWidget* d) mutable {
+      if (++ticks == 8) gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+    });
+  });
+  GtkWidget* tab =
+      gtk_notebook_get_tab_label(GTK_NOTEBOOK(notebook), gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook), 1));
+  SendClick(tab, tab->allocation.x + tab->allocation.width / 2, tab->allocation.y + tab->allocation.height / 2);
+  ASSERT_TRUE(WaitUntil([&] { return !shown.empty(); }));
+  ASSERT_TRUE(WaitUntil([&] {
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(gtk_widget_get_toplevel(notebook)));
+    return gtk_window_is_active(GTK_WINDOW(gtk_widget_get_toplevel(notebook))) && focus == Editor();
+  }));
+  tk::gtk2::SetModalHook({});
+  EXPECT_NE(shown.find("g"), std::string::npos) << shown;
+  EXPECT_EQ(pageUnderMessage, 1) << "the click on the tab came first";
+  EXPECT_EQ(form->PageControl1->TabIndex(), 1);
+  EXPECT_EQ(form->StringGrid1->Cell(2, 1), "g") << "the cell keeps what was typed";
+  // The keyboard is with the page shown: its selected cell takes the keys, and so does any cell
+  // clicked there.
+  ASSERT_EQ(&Grid(), form->StringGrid2);
+  const int col = Grid().Col(), row = Grid().Row();
+  Type("5A");
+  EXPECT_EQ(Grid().Cell(col, row), "5A");
+  ClickCell(9, 4);
+  Type("c");
+  EXPECT_EQ(Grid().Cell(9, 4), "c");
+  EXPECT_EQ(form->StringGrid1->Cell(2, 1), "g");
+}

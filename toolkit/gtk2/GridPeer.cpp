@@ -131,7 +131,6 @@ class GridPeer : public ControlPeer {
     g_signal_connect(entry_, "changed", G_CALLBACK(+[](GtkEditable* e, gpointer self) {
                        auto* p = static_cast<GridPeer*>(self);
                        if (p->mirroring_) return;
-                       p->taken_ = false;
                        std::string text = gtk_entry_get_text(GTK_ENTRY(e));
                        UserAction([&] { p->grid_.UserEditText(text); });
                      }),
@@ -139,19 +138,20 @@ class GridPeer : public ControlPeer {
     // A click on the editor's cell takes the cell as a click on any other cell does, wholly
     // selected, when the keyboard is elsewhere or the user has not typed into it yet; a click
     // into a text the user is typing places its caret, and the user edits it from there.
-    g_signal_connect(entry_, "button-press-event",
-                     G_CALLBACK(+[](GtkWidget* w, GdkEventButton* e, gpointer self) -> gboolean {
-                       auto* p = static_cast<GridPeer*>(self);
-                       if (e->button == 1 && e->type == GDK_BUTTON_PRESS && (p->taken_ || !gtk_widget_has_focus(w))) {
-                         gtk_widget_grab_focus(w);
-                         p->ShowEditorText();
-                         return TRUE;
-                       }
-                       p->taken_ = false;
-                       p->UpdateEditorLook();
-                       return FALSE;
-                     }),
-                     this);
+    g_signal_connect(
+        entry_, "button-press-event", G_CALLBACK(+[](GtkWidget* w, GdkEventButton* e, gpointer self) -> gboolean {
+          auto* p = static_cast<GridPeer*>(self);
+          if (e->button == 1 && e->type == GDK_BUTTON_PRESS && (p->grid_.Taken() || !gtk_widget_has_focus(w))) {
+            gtk_widget_grab_focus(w);
+            UserAction([&] { p->grid_.UserTakeText(); });
+            p->ShowEditorText();
+            return TRUE;
+          }
+          UserAction([&] { p->grid_.UserPlaceCaret(); });
+          p->UpdateEditorLook();
+          return FALSE;
+        }),
+        this);
     g_signal_connect(entry_, "activate",
                      G_CALLBACK(+[](GtkEntry*, gpointer self) { static_cast<GridPeer*>(self)->FinishEditing(); }),
                      this);
@@ -163,11 +163,14 @@ class GridPeer : public ControlPeer {
     g_signal_connect(entry_, "focus-out-event",
                      G_CALLBACK(+[](GtkWidget* w, GdkEventFocus*, gpointer self) -> gboolean {
                        // Only when the focus moves to another control, not when the window is
-                       // deactivated (a dialog coming up).
+                       // deactivated (a dialog coming up). GTK is still moving the focus (and
+                       // handling the click that moves it): an error dialog waits until it is done.
                        GtkWidget* top = gtk_widget_get_toplevel(w);
                        auto* p = static_cast<GridPeer*>(self);
-                       if (!p->hidingEditor_ && GTK_IS_WINDOW(top) && gtk_window_has_toplevel_focus(GTK_WINDOW(top)))
+                       if (!p->hidingEditor_ && GTK_IS_WINDOW(top) && gtk_window_has_toplevel_focus(GTK_WINDOW(top))) {
+                         TApplication::ErrorsAfterEvent later;
                          p->FinishEditing();
+                       }
                        p->UpdateEditorLook();
                        return FALSE;
                      }),
@@ -335,17 +338,16 @@ class GridPeer : public ControlPeer {
            end == gtk_entry_get_text_length(GTK_ENTRY(entry_));
   }
 
-  // The editor takes the grid's editor text, wholly selected, so that a typed key replaces it.
-  // The peer remembers that the text is "taken" rather than trusting the entry's selection alone:
-  // the entry drops its selection whenever another window claims the X primary selection.
+  // The editor shows the grid's editor text, wholly selected while the grid holds it taken, so
+  // that a typed key replaces it. The entry's selection alone does not say that the text is taken:
+  // the entry drops it whenever another window claims the X primary selection.
   void ShowEditorText() {
     if (editorTextIdle_) g_source_remove(editorTextIdle_);
     editorTextIdle_ = 0;
-    taken_ = true;
     Guard guard(mirroring_);
-    if (grid_.EditorText() != gtk_entry_get_text(GTK_ENTRY(entry_)))
-      gtk_entry_set_text(GTK_ENTRY(entry_), grid_.EditorText().c_str());
-    gtk_editable_select_region(GTK_EDITABLE(entry_), 0, -1);
+    const std::string text(grid_.EditorText());
+    if (text != gtk_entry_get_text(GTK_ENTRY(entry_))) gtk_entry_set_text(GTK_ENTRY(entry_), text.c_str());
+    if (grid_.Taken()) gtk_editable_select_region(GTK_EDITABLE(entry_), 0, -1);
     UpdateEditorLook();
   }
 
@@ -354,7 +356,7 @@ class GridPeer : public ControlPeer {
   // while the user edits in it.
   void UpdateEditorLook() {
     if (!GTK_WIDGET_IS_SENSITIVE(entry_)) return;
-    const bool marked = !gtk_widget_has_focus(entry_) || taken_ || WholeTextSelected();
+    const bool marked = !gtk_widget_has_focus(entry_) || grid_.Taken() || WholeTextSelected();
     const GtkStateType state = marked ? GTK_STATE_SELECTED : GTK_STATE_NORMAL;
     if (GTK_WIDGET_STATE(entry_) != state) gtk_widget_set_state(entry_, state);
   }
@@ -448,7 +450,6 @@ class GridPeer : public ControlPeer {
     if (finishing_) return;
     Guard guard(finishing_);
     UserAction([&] { grid_.UserFinishEditing(); });
-    // The edit is over: a key typed now starts a new text.
     ShowEditorText();
   }
 
@@ -475,16 +476,21 @@ class GridPeer : public ControlPeer {
   // whole text is selected or the caret stands at that end of it, else they move the caret.
   gboolean EditorKeyPress(GdkEventKey* e) {
     if (editorTextIdle_) ShowEditorText();
+    if (e->keyval == GDK_Escape && !(e->state & (GDK_SHIFT_MASK | GDK_CONTROL_MASK | GDK_MOD1_MASK))) {
+      UserAction([&] { grid_.UserUndoEdit(); });
+      ShowEditorText();
+      return TRUE;
+    }
     std::optional<TGridMove> move = MoveOf(e);
     if (!move) {
       // A key that edits a taken text replaces the whole of it.
-      if (taken_ && !e->is_modifier && !WholeTextSelected()) {
+      if (grid_.Taken() && !e->is_modifier && !WholeTextSelected()) {
         Guard guard(mirroring_);
         gtk_editable_select_region(GTK_EDITABLE(entry_), 0, -1);
       }
       return FALSE;
     }
-    if ((*move == TGridMove::Left || *move == TGridMove::Right) && !taken_ && !WholeTextSelected()) {
+    if ((*move == TGridMove::Left || *move == TGridMove::Right) && !grid_.Taken() && !WholeTextSelected()) {
       const bool selection = gtk_editable_get_selection_bounds(GTK_EDITABLE(entry_), nullptr, nullptr);
       const gint caret = gtk_editable_get_position(GTK_EDITABLE(entry_));
       const gint end = *move == TGridMove::Left ? 0 : gtk_entry_get_text_length(GTK_ENTRY(entry_));
@@ -590,7 +596,6 @@ class GridPeer : public ControlPeer {
   bool finishing_ = false;
   bool hidingEditor_ = false;
   guint editorTextIdle_ = 0;
-  bool taken_ = false;  // the editor took its text and the user has not edited it yet
 };
 
 }  // namespace

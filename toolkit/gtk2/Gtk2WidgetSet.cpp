@@ -3,6 +3,7 @@
 #include "toolkit/gtk2/Gtk2WidgetSet.h"
 
 #include <functional>
+#include <set>
 
 #include "toolkit/gtk2/Gtk2Dialogs.h"
 #include "toolkit/gtk2/GtkPeers.h"
@@ -106,6 +107,26 @@ class Gtk2WidgetSet : public WidgetSet {
   }
   bool ExecuteFileDialog(TOpenDialog& dialog) override { return RunFileDialog(dialog); }
 
+  // After the event being handled and what it queued for drawing; an action still waiting when the
+  // widget set goes (the program ends) is dropped.
+  void Later(std::function<void()> action) override {
+    auto* pending = new Pending{this, std::move(action)};
+    pending->source = g_idle_add_full(
+        G_PRIORITY_DEFAULT_IDLE,
+        +[](gpointer data) -> gboolean {
+          auto* p = static_cast<Pending*>(data);
+          p->owner->pending_.erase(p);
+          p->source = 0;
+          p->action();
+          return FALSE;
+        },
+        pending, +[](gpointer data) { delete static_cast<Pending*>(data); });
+    pending_.insert(pending);
+  }
+  ~Gtk2WidgetSet() override {
+    for (Pending* p : std::set<Pending*>(pending_)) g_source_remove(p->source);
+  }
+
  private:
   // The peers of a control's children, then theirs; each child is placed in its parent's box at
   // the parent's client offset.
@@ -126,6 +147,12 @@ class Gtk2WidgetSet : public WidgetSet {
     }
   }
 
+  struct Pending {
+    Gtk2WidgetSet* owner;
+    std::function<void()> action;
+    guint source = 0;
+  };
+  std::set<Pending*> pending_;
   int* argc_;
   char*** argv_;
 };

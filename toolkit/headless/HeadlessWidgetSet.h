@@ -68,6 +68,7 @@ class HeadlessWidgetSet : public WidgetSet {
   int QuestionYesNo(const std::string& text) override;
   bool InputBox(const std::string& caption, const std::string& prompt, std::string& text) override;
   bool ExecuteFileDialog(TOpenDialog& dialog) override;
+  void Later(std::function<void()> action) override { action(); }
 
  private:
   void Record(TMsgKind kind, std::string text);

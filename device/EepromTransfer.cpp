@@ -87,7 +87,8 @@ class Streaming {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(serial::StreamWaitLimitMs());
     for (;;) {
-      const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      // Rounded up: the wait never ends before its bound.
+      const long long left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
       switch (receiver_.WaitByte(byte, static_cast<int>(std::clamp<long long>(left, 0, kEventSliceMs)))) {
         case serial::WaitResult::Byte:
           return true;
@@ -157,17 +158,17 @@ serial::Line StartTransfer(uint8_t (&Cmd)[3], uint8_t direction) {
 
 serial::Line SendCommand(uint8_t (&Cmd)[3]) {
   const std::string path = Form1->SerialBox->Text();
-  serial::Line line = serial::OpenLine(path);
+  serial::Line line = serial::Line::Open(path);
   if (!line.IsOpen()) {
     Application->MessageBox("Error: No puedo abrir puerto " + path);
     return line;
   }
   // Nothing may be written into anything but a serial line that took the link's settings.
-  if (!serial::IsTerminal(line.Fd())) {
+  if (!line.IsTerminal()) {
     Application->MessageBox("Error: " + path + " no es un puerto serie");
     return line;
   }
-  if (int error = serial::ApplyLineSettings(line.Fd())) {
+  if (int error = line.ApplyLinkSettings()) {
     Application->MessageBox("Error: no se pudo configurar " + path + ": " + Reason(error));
     return line;
   }
@@ -219,6 +220,7 @@ void TForm1::WriteEeprom(Component* Sender) {
     ++i;
     uint8_t data = 0;
     Read_DataExecute(Sender, data);
+    // A byte the line does not take in time goes unacknowledged: the wait below reports the stall.
     serial::WriteBytes(stream.Fd(), &data, 1);
     // The acknowledgement's value means nothing.
     if (!stream.Await(Cmd[0], i - 1)) break;

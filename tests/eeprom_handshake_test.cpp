@@ -93,17 +93,19 @@ TEST_F(EepromHandshake, APathThatIsNoSerialDeviceGetsNothingWritten) {
 }
 
 TEST_F(EepromHandshake, ATerminalThatRefusesItsSettingsIsToldWhyAndGetsNothingWritten) {
+  // A terminal that cannot even give its settings (a hung-up line gives EIO) is still a terminal.
   struct Case {
+    bool query;
     int error;
     std::string reason;
-  } cases[] = {{EIO, "error de entrada/salida"},
-               {EINVAL, "el dispositivo no admite estos ajustes"},
-               {EBUSY, "el dispositivo está ocupado"},
-               {ENOMEM, "error del sistema " + std::to_string(ENOMEM)}};
+  } cases[] = {
+      {true, EIO, "error de entrada/salida"},        {true, ENXIO, "el dispositivo no está disponible"},
+      {false, EIO, "error de entrada/salida"},       {false, EINVAL, "el dispositivo no admite estos ajustes"},
+      {false, EBUSY, "el dispositivo está ocupado"}, {false, ENOMEM, "error del sistema " + std::to_string(ENOMEM)}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.reason);
+    SCOPED_TRACE((c.query ? "query: " : "set: ") + c.reason);
     BrivoxBehaviour refusing = ReleasedAnswer();
-    refusing.RefuseSettings = c.error;
+    (c.query ? refusing.RefuseQuery : refusing.RefuseSettings) = c.error;
     emu.SetBehaviour(refusing);
     ExpectBothEndWith("Error: no se pudo configurar " + emu.Path() + ": " + c.reason);
     EXPECT_TRUE(clock.Waits.empty()) << "no answer is awaited";
@@ -139,6 +141,14 @@ TEST_F(EepromHandshake, ASilentDeviceIsReportedAfterThirtySixPollsOfOneMilliseco
   ASSERT_EQ(commands.size(), 2u);
   EXPECT_EQ(commands[0], (std::array<uint8_t, 3>{0xD3, 0x00, 0x00}));
   EXPECT_EQ(commands[1], (std::array<uint8_t, 3>{0xD3, 0x00, 0x01}));
+}
+
+TEST_F(EepromHandshake, APseudoTerminalMasterIsATerminalThatNothingAnswers) {
+  // It ignores VMIN and VTIME: a read that waited on them would never return.
+  releaseAtWait = 0;
+  UsePort("/dev/ptmx");
+  ExpectBothEndWith("Brivox no encontrado");
+  EXPECT_EQ(clock.Waits, std::vector<int>(36, 1));
 }
 
 TEST_F(EepromHandshake, AnAnswerLaterThanThePollsIsNotTaken) {

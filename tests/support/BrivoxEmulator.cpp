@@ -44,31 +44,41 @@ void Fail(const char* what) {
   throw std::runtime_error(std::string("BrivoxEmulator: ") + what);
 }
 
-// The lines whose driver refuses the settings, by device number, with the error it gives.
+// The lines whose driver refuses to set or to give the settings, by device number, with the error
+// it gives.
 std::mutex refusingMutex;
-std::map<dev_t, int> refusing;
+std::map<dev_t, int> refusing, refusingQuery;
 std::atomic<bool> anyRefusing{false};
 
-int RefusalOf(int fd) {
+int RefusalOf(int fd, const std::map<dev_t, int>& refusals) {
   if (!anyRefusing.load()) return 0;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return 0;
   std::lock_guard lock(refusingMutex);
-  auto it = refusing.find(st.st_rdev);
-  return it == refusing.end() ? 0 : it->second;
+  auto it = refusals.find(st.st_rdev);
+  return it == refusals.end() ? 0 : it->second;
 }
 
 }  // namespace
 
-// Stands in for the C library's: a refusing line's driver says no, every other call goes through.
+// Stand in for the C library's: a refusing line's driver says no, every other call goes through.
 extern "C" int tcsetattr(int fd, int actions, const struct termios* settings) noexcept {
   using Real = int (*)(int, int, const struct termios*);
   static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "tcsetattr"));
-  if (int error = RefusalOf(fd)) {
+  if (int error = RefusalOf(fd, refusing)) {
     errno = error;
     return -1;
   }
   return real(fd, actions, settings);
+}
+extern "C" int tcgetattr(int fd, struct termios* settings) noexcept {
+  using Real = int (*)(int, struct termios*);
+  static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "tcgetattr"));
+  if (int error = RefusalOf(fd, refusingQuery)) {
+    errno = error;
+    return -1;
+  }
+  return real(fd, settings);
 }
 
 BrivoxEmulator::BrivoxEmulator(BrivoxBehaviour behaviour) : behaviour_(behaviour), memory_(65536) {
@@ -93,7 +103,7 @@ BrivoxEmulator::BrivoxEmulator(BrivoxBehaviour behaviour) : behaviour_(behaviour
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 5;
   tcsetattr(slave_, TCSANOW, &t);
-  RefuseSettings(behaviour_.RefuseSettings);
+  RefuseSettings(behaviour_);
   // Stopped from this side, the line holds back what the program writes; the program's settings
   // do not start it again.
   if (behaviour_.UnplugDuringCommand && tcflow(slave_, TCOOFF) != 0) Fail("the line does not stop");
@@ -108,15 +118,28 @@ BrivoxEmulator::BrivoxEmulator(BrivoxBehaviour behaviour) : behaviour_(behaviour
   thread_ = std::thread([this] { Run(); });
 }
 
-void BrivoxEmulator::RefuseSettings(int error) {
+void BrivoxEmulator::RefuseSettings(const BrivoxBehaviour& behaviour) {
   struct stat st;
   if (::fstat(slave_, &st) != 0) return;
   std::lock_guard lock(refusingMutex);
-  if (error)
-    refusing[st.st_rdev] = error;
-  else
-    refusing.erase(st.st_rdev);
-  anyRefusing = !refusing.empty();
+  for (auto [refusals, error] :
+       {std::pair{&refusing, behaviour.RefuseSettings}, std::pair{&refusingQuery, behaviour.RefuseQuery}}) {
+    if (error)
+      (*refusals)[st.st_rdev] = error;
+    else
+      refusals->erase(st.st_rdev);
+  }
+  anyRefusing = !refusing.empty() || !refusingQuery.empty();
+}
+
+void BrivoxEmulator::SetLineSettings(const termios& settings) {
+  if (::tcsetattr(slave_, TCSANOW, &settings) != 0) Fail("the line does not take the settings");
+}
+
+std::optional<termios> BrivoxEmulator::LineSettings() const {
+  termios t;
+  if (::tcgetattr(slave_, &t) != 0) return std::nullopt;
+  return t;
 }
 
 BrivoxEmulator::~BrivoxEmulator() {
@@ -128,7 +151,7 @@ BrivoxEmulator::~BrivoxEmulator() {
   char c = 1;
   (void)!::write(wake_[1], &c, 1);
   thread_.join();
-  RefuseSettings(0);
+  RefuseSettings({});
   ::close(master_);
   ::close(slave_);
   ::close(null_);
@@ -138,7 +161,7 @@ BrivoxEmulator::~BrivoxEmulator() {
 }
 
 void BrivoxEmulator::SetBehaviour(const BrivoxBehaviour& behaviour) {
-  RefuseSettings(behaviour.RefuseSettings);
+  RefuseSettings(behaviour);
   std::lock_guard lock(mutex_);
   behaviour_ = behaviour;
 }
@@ -217,7 +240,10 @@ bool BrivoxEmulator::AwaitBlockedCommandWrite() {
       std::istringstream in(std::string(text, static_cast<size_t>(n)));
       long number = -1;
       std::string fd, buffer, count;
-      if (in >> number >> fd >> buffer >> count && number == SYS_write && count == "0x3") return true;
+      // Its write of the command, or the wait for the line to take it.
+      if (in >> number >> fd >> buffer >> count &&
+          ((number == SYS_write && count == "0x3") || number == SYS_poll || number == SYS_ppoll))
+        return true;
     }
     usleep(1000);
   }

@@ -26,6 +26,8 @@ struct BrivoxBehaviour {
   // pseudo-terminal takes every setting, so the C library's tcsetattr is stood in for on this
   // line.
   int RefuseSettings = 0;
+  // The driver fails to give the line's settings with this error (0: gives them), likewise.
+  int RefuseQuery = 0;
   // Unplugged while the command is sent: the line holds the program's output back until its write
   // of the command waits, then hangs up. Only as the emulator is made, and for its first command.
   bool UnplugDuringCommand = false;
@@ -62,6 +64,9 @@ class BrivoxEmulator {
   int Streamed() const;
   int EarlyBytes() const;
   std::optional<termios> SettingsAtCommand() const;
+  // The line's settings as the device side sets and sees them; nothing once the line is gone.
+  void SetLineSettings(const termios& settings);
+  std::optional<termios> LineSettings() const;
   // Wait (a bounded while) until this many commands have come, or until the line has been hung up.
   bool AwaitCommands(size_t count) const;
   bool AwaitHangUp() const;
@@ -86,7 +91,7 @@ class BrivoxEmulator {
   // Waits (a bounded while) until the thread that made the emulator is held in its write of the
   // command; false when the emulator is stopped meanwhile.
   bool AwaitBlockedCommandWrite();
-  void RefuseSettings(int error);
+  void RefuseSettings(const BrivoxBehaviour& behaviour);
 
   std::string path_;
   int master_ = -1;

@@ -2,7 +2,6 @@
 // whole chip streamed into the current buffer or out of it, one byte at a time.
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -84,12 +83,11 @@ class Streaming {
   // of the byte the wait is for.
   bool Await(uint8_t& byte, int address) {
     if (receiver_.Take(byte)) return true;
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(serial::StreamWaitLimitMs());
+    Clock& clock = CurrentClock();
+    const int64_t deadline = clock.NowNs() + static_cast<int64_t>(serial::kStreamWaitMs) * 1'000'000;
     for (;;) {
-      // Rounded up: the wait never ends before its bound.
-      const long long left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      switch (receiver_.WaitByte(byte, static_cast<int>(std::clamp<long long>(left, 0, kEventSliceMs)))) {
+      const int left = CeilMs(deadline - clock.NowNs());
+      switch (receiver_.WaitByte(byte, std::min(left, kEventSliceMs))) {
         case serial::WaitResult::Byte:
           return true;
         case serial::WaitResult::Failed:

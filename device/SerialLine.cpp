@@ -4,36 +4,11 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <ctime>
+#include "device/MilliSleep.h"
 
 namespace serial {
 
 namespace {
-
-int waitLimitMs = kStreamWaitMs;
-
-long long NowNs() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
-}
-
-// Waits until the handle is ready for `events` or `limitMs` has passed: what is left is rounded up
-// to whole milliseconds, so that the wait never ends before its bound. 1 ready (or hung up), 0 the
-// bound reached, -1 an error.
-int WaitFor(int fd, short events, int limitMs) {
-  const long long deadline = NowNs() + static_cast<long long>(limitMs > 0 ? limitMs : 0) * 1'000'000LL;
-  for (;;) {
-    const long long left = deadline - NowNs();
-    const int ms = left > 0 ? static_cast<int>((left + 999'999) / 1'000'000) : 0;
-    pollfd p{fd, events, 0};
-    const int r = ::poll(&p, 1, ms);
-    if (r < 0 && errno == EINTR) continue;
-    if (r < 0) return -1;
-    if (r > 0) return 1;
-    if (ms == 0) return 0;
-  }
-}
 
 // The errors of a device that is no longer there.
 bool Gone(int error) {
@@ -41,13 +16,6 @@ bool Gone(int error) {
 }
 
 }  // namespace
-
-int StreamWaitLimitMs() {
-  return waitLimitMs;
-}
-void SetStreamWaitLimitMs(int ms) {
-  waitLimitMs = ms > 0 ? ms : kStreamWaitMs;
-}
 
 Line Line::Open(const std::string& path) {
   Line line;
@@ -92,15 +60,15 @@ int Line::ApplyLinkSettings() {
 }
 
 long WriteBytes(int fd, const uint8_t* data, size_t count, int limitMs) {
-  const long long deadline = NowNs() + static_cast<long long>(limitMs > 0 ? limitMs : 0) * 1'000'000LL;
+  Clock& clock = CurrentClock();
+  const int64_t deadline = clock.NowNs() + static_cast<int64_t>(limitMs > 0 ? limitMs : 0) * 1'000'000;
   for (;;) {
     const ssize_t n = ::write(fd, data, count);
     if (n >= 0) return n;
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
-    const long long left = deadline - NowNs();
-    if (left <= 0) return -1;
-    if (WaitFor(fd, POLLOUT, static_cast<int>((left + 999'999) / 1'000'000)) <= 0) return -1;
+    const int left = CeilMs(deadline - clock.NowNs());
+    if (left == 0 || clock.WaitWritable(fd, left) <= 0) return -1;
   }
 }
 
@@ -117,7 +85,7 @@ WaitResult Receiver::WaitByte(uint8_t& byte, int limitMs) {
     bool poll = slow_;
     for (;;) {
       if (poll) {
-        const int r = WaitFor(fd_, POLLIN, limitMs);
+        const int r = CurrentClock().WaitReadable(fd_, limitMs);
         if (r < 0) return WaitResult::Failed;
         if (r == 0) return WaitResult::Timeout;
       }

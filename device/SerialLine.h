@@ -16,9 +16,6 @@ namespace serial {
 
 // How long a transfer waits for one stream byte or one acknowledgement before it gives up.
 inline constexpr int kStreamWaitMs = 1000;
-// The bound in use: kStreamWaitMs unless a test shortened it (0 or less puts it back).
-int StreamWaitLimitMs();
-void SetStreamWaitLimitMs(int ms);
 // How long the program waits for the line to take the command or a data byte.
 inline constexpr int kWriteWaitMs = 1000;
 

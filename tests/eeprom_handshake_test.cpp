@@ -114,19 +114,30 @@ TEST_F(EepromHandshake, ATerminalThatRefusesItsSettingsIsToldWhyAndGetsNothingWr
 }
 
 TEST_F(EepromHandshake, ACommandThatCannotBeSentIsReported) {
-  // The device is unplugged while the command goes out: the write fails.
-  BrivoxBehaviour unplugged;
-  unplugged.UnplugDuringCommand = true;
-  for (bool write : {false, true}) {
-    SCOPED_TRACE(write ? "write" : "read");
-    auto other = Another(unplugged);
-    ui->Clear();
-    Transfer(write);
-    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error enviando"});
-    EXPECT_TRUE(other->AwaitHangUp());
-    EXPECT_TRUE(clock.Waits.empty()) << "no answer is awaited";
-    EXPECT_TRUE(frames.empty());
-    ExpectBufferUntouched();
+  // The line holds the command back: the write fails at its bound. The device is unplugged while
+  // the command waits to go out: the write fails at once.
+  struct Case {
+    const char* what;
+    bool unplug;
+    int64_t waitedMs;
+  } cases[] = {{"held", false, serial::kWriteWaitMs}, {"unplugged", true, 0}};
+  for (const Case& c : cases) {
+    BrivoxBehaviour b;
+    (c.unplug ? b.UnplugDuringCommand : b.HoldOutput) = true;
+    for (bool write : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (write ? ", write" : ", read"));
+      auto other = Another(b);
+      ui->Clear();
+      const int64_t start = clock.NowMs();
+      Transfer(write);
+      EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error enviando"});
+      EXPECT_EQ(clock.NowMs() - start, c.waitedMs);
+      if (c.unplug) EXPECT_TRUE(other->AwaitHangUp());
+      EXPECT_TRUE(clock.Waits.empty()) << "no answer is awaited";
+      EXPECT_TRUE(frames.empty());
+      EXPECT_TRUE(other->Commands().empty());
+      ExpectBufferUntouched();
+    }
   }
 }
 
@@ -152,14 +163,18 @@ TEST_F(EepromHandshake, APseudoTerminalMasterIsATerminalThatNothingAnswers) {
 }
 
 TEST_F(EepromHandshake, AnAnswerLaterThanThePollsIsNotTaken) {
-  // On the machine's clock: 36 polls take at least 36 ms, the device answers after 300 ms.
-  SetClock(nullptr);
-  BrivoxBehaviour late;
-  late.AnswerDelayMs = 300;
-  emu.SetBehaviour(late);
+  // The answer comes once the 36 polls are over: not taken, and not taken by the next transfer
+  // either, whose settings discard it.
+  releaseAtWait = 0;
   Read();
   EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Brivox no encontrado"});
   ExpectBufferUntouched();
+  emu.ReleaseAnswer();
+  ui->Clear();
+  releaseAtWait = 1;
+  Read();
+  EXPECT_TRUE(Quiet());
+  EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(128));
 }
 
 TEST_F(EepromHandshake, AnAnswerOnTheLastPollIsTaken) {

@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +15,6 @@
 #include <climits>
 #include <ctime>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 
 namespace {
@@ -106,13 +104,8 @@ BrivoxEmulator::BrivoxEmulator(BrivoxBehaviour behaviour) : behaviour_(behaviour
   RefuseSettings(behaviour_);
   // Stopped from this side, the line holds back what the program writes; the program's settings
   // do not start it again.
-  if (behaviour_.UnplugDuringCommand && tcflow(slave_, TCOOFF) != 0) Fail("the line does not stop");
-  // Opened here, so that watching it changes no count of descriptors a test takes meanwhile.
-  if (behaviour_.UnplugDuringCommand) {
-    const std::string syscall = "/proc/self/task/" + std::to_string(::gettid()) + "/syscall";
-    ownerSyscall_ = ::open(syscall.c_str(), O_RDONLY | O_CLOEXEC);
-    if (ownerSyscall_ < 0) Fail("the thread's system call cannot be watched");
-  }
+  if ((behaviour_.HoldOutput || behaviour_.UnplugDuringCommand) && tcflow(slave_, TCOOFF) != 0)
+    Fail("the line does not stop");
   if (pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) Fail("no pipe");
   null_ = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   thread_ = std::thread([this] { Run(); });
@@ -155,7 +148,6 @@ BrivoxEmulator::~BrivoxEmulator() {
   ::close(master_);
   ::close(slave_);
   ::close(null_);
-  if (ownerSyscall_ >= 0) ::close(ownerSyscall_);
   ::close(wake_[0]);
   ::close(wake_[1]);
 }
@@ -227,28 +219,21 @@ int BrivoxEmulator::ProgramDescriptor() const {
   return found;
 }
 
-bool BrivoxEmulator::AwaitBlockedCommandWrite() {
-  for (int ms = 0; ms < 10000; ++ms) {
-    {
-      std::lock_guard lock(mutex_);
-      if (stop_) return false;
-    }
-    // The system call the thread is in, as the kernel shows it: its number, then its arguments.
-    char text[256];
-    ssize_t n = ::pread(ownerSyscall_, text, sizeof text - 1, 0);
-    if (n > 0) {
-      std::istringstream in(std::string(text, static_cast<size_t>(n)));
-      long number = -1;
-      std::string fd, buffer, count;
-      // Its write of the command, or the wait for the line to take it.
-      if (in >> number >> fd >> buffer >> count &&
-          ((number == SYS_write && count == "0x3") || number == SYS_poll || number == SYS_ppoll))
-        return true;
-    }
-    usleep(1000);
+bool BrivoxEmulator::Quiet() const {
+  std::lock_guard lock(mutex_);
+  if (finished_ || holding_) return true;
+  if (!receiving_) return false;
+  // Waiting for the program, and the program has sent nothing it has not read.
+  pollfd p{master_, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 0;
+}
+
+void BrivoxEmulator::ProgramWaits(short events) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!behaviour_.UnplugDuringCommand || hungUp_ || !(events & POLLOUT)) return;
   }
-  // The write never came to wait: unplugged all the same, so that nothing waits for ever.
-  return true;
+  HangUp();
 }
 
 void BrivoxEmulator::WaitUntilReadable() {
@@ -288,10 +273,17 @@ static void WaitReady(int master, int wake, short events, bool spin = false) {
   }
 }
 
+void BrivoxEmulator::SetFlag(bool& flag, bool value) {
+  std::lock_guard lock(mutex_);
+  flag = value;
+}
+
 bool BrivoxEmulator::ReceiveByte(uint8_t& byte) {
   const bool paced = Paced();
   for (;;) {
+    SetFlag(receiving_, true);
     WaitReady(master_, wake_[0], POLLIN, paced);
+    SetFlag(receiving_, false);
     ssize_t n = ::read(master_, &byte, 1);
     if (n == 1) break;
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
@@ -339,14 +331,14 @@ void BrivoxEmulator::HangUp() {
 }
 
 void BrivoxEmulator::Run() {
-  bool unplug;
+  struct Finished {
+    BrivoxEmulator& emu;
+    ~Finished() { emu.SetFlag(emu.finished_, true); }
+  } finished{*this};
   {
+    // Unplugged, the device takes nothing; the line goes when the program waits on it.
     std::lock_guard lock(mutex_);
-    unplug = behaviour_.UnplugDuringCommand;
-  }
-  if (unplug) {
-    if (AwaitBlockedCommandWrite()) HangUp();
-    return;
+    if (behaviour_.UnplugDuringCommand) return;
   }
   try {
     for (;;) {
@@ -373,7 +365,11 @@ void BrivoxEmulator::Serve(const std::array<uint8_t, 3>& command) {
     std::unique_lock lock(mutex_);
     b = behaviour_;
     if (b.AnswerOnRelease) {
-      if (!changed_.wait_for(lock, std::chrono::seconds(10), [this] { return released_ || stop_; })) return;
+      // Held until the program's own thread lets the answer go: quiet meanwhile.
+      holding_ = true;
+      const bool released = changed_.wait_for(lock, std::chrono::seconds(10), [this] { return released_ || stop_; });
+      holding_ = false;
+      if (!released) return;
       released_ = false;
     }
     if (b.AnswerDelayMs > 0 &&

@@ -28,8 +28,12 @@ struct BrivoxBehaviour {
   int RefuseSettings = 0;
   // The driver fails to give the line's settings with this error (0: gives them), likewise.
   int RefuseQuery = 0;
-  // Unplugged while the command is sent: the line holds the program's output back until its write
-  // of the command waits, then hangs up. Only as the emulator is made, and for its first command.
+  // The line holds the program's output back: nothing the program writes gets through. Only as the
+  // emulator is made.
+  bool HoldOutput = false;
+  // Unplugged while the command is sent: the line holds the program's output back until the program
+  // waits for it to take the command, then hangs up (on a virtual clock that tells the emulator of
+  // the program's waits). Only as the emulator is made.
   bool UnplugDuringCommand = false;
 };
 
@@ -70,6 +74,11 @@ class BrivoxEmulator {
   // Wait (a bounded while) until this many commands have come, or until the line has been hung up.
   bool AwaitCommands(size_t count) const;
   bool AwaitHangUp() const;
+  // Whether the device will send nothing more until the program writes to it: waiting for the
+  // program's next byte with none unread, holding its answer for ReleaseAnswer, or stopped.
+  bool Quiet() const;
+  // Told by a virtual clock that the program waits on the line for `events`.
+  void ProgramWaits(short events);
   // The program's descriptor of the line, or -1 when it holds the line not open: a descriptor of
   // this process other than the emulator's own that stands on it.
   int ProgramDescriptor() const;
@@ -88,9 +97,7 @@ class BrivoxEmulator {
   void Serve(const std::array<uint8_t, 3>& command);
   void HangUp();
   void WaitUntilReadable();
-  // Waits (a bounded while) until the thread that made the emulator is held in its write of the
-  // command; false when the emulator is stopped meanwhile.
-  bool AwaitBlockedCommandWrite();
+  void SetFlag(bool& flag, bool value);
   void RefuseSettings(const BrivoxBehaviour& behaviour);
 
   std::string path_;
@@ -98,7 +105,6 @@ class BrivoxEmulator {
   int slave_ = -1;  // held open so the line stays up between the program's transfers
   int null_ = -1;   // takes the master's place when the line is hung up
   int wake_[2] = {-1, -1};
-  int ownerSyscall_ = -1;  // what the thread that made the emulator (the program's) is doing
   std::thread thread_;
   // With pacing: when the line is next free (CLOCK_MONOTONIC, nanoseconds).
   long long lineFree_ = 0;
@@ -116,4 +122,7 @@ class BrivoxEmulator {
   bool released_ = false;
   int answers_ = 0;
   bool hungUp_ = false;
+  bool receiving_ = false;  // waiting for a byte from the program
+  bool holding_ = false;    // holding the answer until it is released
+  bool finished_ = false;   // the emulator's thread has ended
 };

@@ -68,7 +68,9 @@ long WriteBytes(int fd, const uint8_t* data, size_t count, int limitMs) {
     if (errno == EINTR) continue;
     if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
     const int left = CeilMs(deadline - clock.NowNs());
-    if (left == 0 || clock.WaitWritable(fd, left) <= 0) return -1;
+    const int r = left == 0 ? 0 : clock.WaitWritable(fd, left);
+    if (r == 0) errno = ETIMEDOUT;
+    if (r <= 0) return -1;
   }
 }
 

@@ -68,7 +68,8 @@ class Line {
 };
 
 // Writes the bytes in one write, waiting at most `limitMs` for the line to take them: the count
-// written (a short write included), or -1 on an error or when the line took nothing in time.
+// written (a short write included), or -1 on an error or when the line took nothing in time
+// (errno ETIMEDOUT).
 long WriteBytes(int fd, const uint8_t* data, size_t count, int limitMs = kWriteWaitMs);
 // Reads what is waiting, at most `count` bytes, never waiting: the count read, 0 when nothing
 // waits, -1 on error.

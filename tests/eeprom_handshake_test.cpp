@@ -132,7 +132,9 @@ TEST_F(EepromHandshake, ACommandThatCannotBeSentIsReported) {
       Transfer(write);
       EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error enviando"});
       EXPECT_EQ(clock.NowMs() - start, c.waitedMs);
-      if (c.unplug) EXPECT_TRUE(other->AwaitHangUp());
+      if (c.unplug) {
+        EXPECT_TRUE(other->AwaitHangUp());
+      }
       EXPECT_TRUE(clock.Waits.empty()) << "no answer is awaited";
       EXPECT_TRUE(frames.empty());
       EXPECT_TRUE(other->Commands().empty());

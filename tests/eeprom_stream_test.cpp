@@ -189,12 +189,12 @@ TEST_F(EepromStream, WhileAByteIsAwaitedTheWindowHandlesItsEventsUntilTheBound) 
     int duringWait = 0;
     for (int64_t t : eventTimes) {
       if (t <= stalledAt) continue;
-      EXPECT_LE(t - last, 20) << "at " << t;
+      EXPECT_LE(t - last, brivox::kSliceMs) << "at " << t;
       last = t;
       ++duringWait;
     }
     EXPECT_EQ(last, told[0].AtMs) << "up to the end of the wait";
-    EXPECT_EQ(duringWait, serial::kStreamWaitMs / 20);
+    EXPECT_EQ(duringWait, serial::kStreamWaitMs / brivox::kSliceMs);
     ExpectLockedWhileStreaming();
   }
 }

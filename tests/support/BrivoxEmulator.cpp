@@ -416,6 +416,7 @@ void BrivoxEmulator::Serve(const std::array<uint8_t, 3>& command) {
     }
   }
   if (moved == size) return;
+  if (b.HoldAtStop && tcflow(slave_, TCOOFF) != 0) Fail("the line does not stop");
   if (b.HangUpAtStop) {
     // Let the program take what was sent before the line goes.
     for (int tries = 0; tries < 200; ++tries) {

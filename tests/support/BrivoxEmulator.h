@@ -21,6 +21,7 @@ struct BrivoxBehaviour {
   uint8_t Ack = 0x00;                    // the acknowledgement of each byte written
   int StopAfter = -1;                    // moves this many stream bytes, then falls silent
   bool HangUpAtStop = false;             // hangs the line up instead of falling silent
+  bool HoldAtStop = false;               // also holds back all the program writes from then on
   bool Paced = false;                    // every byte on the line takes ten bit times at 9600 baud
   // The driver refuses the line settings with this error (an errno; 0: takes them). A
   // pseudo-terminal takes every setting, so the C library's tcsetattr is stood in for on this

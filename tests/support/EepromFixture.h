@@ -10,20 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "device/BrivoxLink.h"
 #include "device/SerialLine.h"
 #include "support/BrivoxEmulator.h"
 #include "support/ProgramFixture.h"
 #include "support/VirtualClock.h"
-
-// The virtual clock, with a hook after each wait.
-class CountingClock final : public VirtualClock {
- public:
-  std::function<void(int count)> OnWait;  // after each wait, with the count so far
-  void SleepMs(int ms) override {
-    VirtualClock::SleepMs(ms);
-    if (OnWait) OnWait(static_cast<int>(Waits.size()));
-  }
-};
 
 // The descriptors the process has open.
 inline int OpenDescriptors() {

@@ -44,6 +44,16 @@ class VirtualClock : public Clock {
   int64_t now_ = 0;
 };
 
+// The virtual clock, with a hook after each sleep.
+class CountingClock final : public VirtualClock {
+ public:
+  std::function<void(int count)> OnWait;  // after each sleep, with the count so far
+  void SleepMs(int ms) override {
+    VirtualClock::SleepMs(ms);
+    if (OnWait) OnWait(static_cast<int>(Waits.size()));
+  }
+};
+
 // Installs a clock for the scope of a test and puts the machine's clock back afterwards.
 class ClockInstalled {
  public:

@@ -18,6 +18,8 @@ class CountingClock : public Clock {
     askedMs += ms;
     SystemClock().SleepMs(ms);
   }
+  int64_t NowNs() override { return SystemClock().NowNs(); }
+  int WaitReady(int fd, short events, int limitMs) override { return SystemClock().WaitReady(fd, events, limitMs); }
   long long askedMs = 0;
 };
 

@@ -1,29 +1,18 @@
-// 24Cxx EEPROM transfers through the serial programmer: the command and its answer, then the
-// whole chip streamed into the current buffer or out of it, one byte at a time.
-#include <algorithm>
+// 24Cxx EEPROM transfers through the serial programmer: the TForm1 side. The wire protocol lives
+// in BrivoxLink; here the window is locked, the progress shown and what happened told to the user.
 #include <cerrno>
-#include <chrono>
 #include <utility>
 #include <vector>
 
 #include "app/Unit1.h"
+#include "device/BrivoxLink.h"
 #include "device/ChipTable.h"
-#include "device/MilliSleep.h"
 #include "device/SerialLine.h"
 #include "toolkit/Convert.h"
 
 using namespace tk;
 
 namespace {
-
-constexpr uint8_t kCommandCode = 0xD3;
-constexpr uint8_t kDirectionRead = 0;
-constexpr uint8_t kDirectionWrite = 1;
-// Byte 2 of the command once the device has answered that it is ready.
-constexpr uint8_t kReady = 5;
-constexpr int kAnswerPolls = 36;
-// The longest the window goes without handling its events while a byte is awaited.
-constexpr int kEventSliceMs = 20;
 
 // Why a terminal refused the line settings, for the user.
 std::string Reason(int error) {
@@ -51,7 +40,7 @@ std::string Reason(int error) {
 // transfer ends, the port is closed, the bar hidden and the commands given back.
 class Streaming {
  public:
-  Streaming(TForm1& form, serial::Line line) : form_(form), line_(std::move(line)), receiver_(line_.Fd()) {
+  Streaming(TForm1& form, serial::Line line) : form_(form), line_(std::move(line)) {
     for (TMenuItem* menu : form.MainMenu1->Items()) {
       if (menu != form.MenuItem1) {
         Refuse(menu);
@@ -70,53 +59,38 @@ class Streaming {
   Streaming(const Streaming&) = delete;
   Streaming& operator=(const Streaming&) = delete;
 
-  // After byte i: the progress, then the window's pending events. False once the main window has
-  // been closed meanwhile: the transfer ends, then the program.
+  serial::Line& Line() { return line_; }
+
+  // The window's part in the stream: the end test on the buffer's size at each step, and its
+  // events while a byte is awaited. False once the main window has been closed meanwhile: the
+  // transfer ends, then the program.
+  brivox::Hooks Hooks() {
+    return {[] { return BufferSize; },
+            [] {
+              Application->ProcessMessages();
+              return !Application->Terminated();
+            }};
+  }
+
+  // After byte i: the progress, then the window's pending events; false likewise.
   bool Moved(int i) {
     form_.ProgressBar1->SetPosition(static_cast<int>(100LL * i / BufferSize));
     Application->ProcessMessages();
     return !Application->Terminated();
   }
 
-  // Awaits one byte into `byte`, at most the stream's bound, while the window goes on handling its
-  // events. False when the transfer has to end: the device stopped answering or the line went
-  // (told once the transfer is closed), or the main window was closed. `address` is the address
-  // of the byte the wait is for.
-  bool Await(uint8_t& byte, int address) {
-    if (receiver_.Take(byte)) return true;
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(serial::StreamWaitLimitMs());
-    for (;;) {
-      const long long left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      switch (receiver_.WaitByte(byte, static_cast<int>(std::clamp<long long>(left, 0, kEventSliceMs)))) {
-        case serial::WaitResult::Byte:
-          return true;
-        case serial::WaitResult::Failed:
-          failure_ = "Error: se perdió la conexión con Brivox en la dirección " + At(address);
-          return false;
-        case serial::WaitResult::Timeout:
-          break;
-      }
-      Application->ProcessMessages();
-      if (Application->Terminated()) return false;
-      if (left <= kEventSliceMs) {
-        failure_ = "Error: Brivox dejó de responder en la dirección " + At(address);
-        return false;
-      }
-    }
-  }
-
-  int Fd() const { return line_.Fd(); }
-
-  // The closing state, then what ended the transfer early, if anything.
-  void End() {
+  // The closing state, then what ended the stream early, if anything: the address is that of the
+  // byte awaited (for a write, the byte just sent).
+  void End(const brivox::StreamResult& result) {
     Close();
-    if (!failure_.empty()) Application->MessageBox(std::exchange(failure_, {}));
+    const std::string at = IntToHex(static_cast<uint32_t>(result.moved), 4);
+    if (result.end == brivox::StreamEnd::Stalled)
+      Application->MessageBox("Error: Brivox dejó de responder en la dirección " + at);
+    else if (result.end == brivox::StreamEnd::Lost)
+      Application->MessageBox("Error: se perdió la conexión con Brivox en la dirección " + at);
   }
 
  private:
-  static std::string At(int address) { return IntToHex(static_cast<uint32_t>(address), 4); }
-
   void Refuse(TMenuItem* item) {
     if (!item->Enabled()) return;
     item->SetEnabled(false);
@@ -135,21 +109,19 @@ class Streaming {
 
   TForm1& form_;
   serial::Line line_;
-  serial::Receiver receiver_;
   std::vector<TMenuItem*> refused_;
   bool toolsEnabled_ = true, pagesEnabled_ = true;
   bool closed_ = false;
-  std::string failure_;
 };
 
 // Sends the command for the chip selected and the direction: the open port once the device is
 // ready, or none (closed again, the user already told why).
 serial::Line StartTransfer(uint8_t (&Cmd)[3], uint8_t direction) {
-  Cmd[0] = kCommandCode;
+  Cmd[0] = brivox::kCommandCode;
   Cmd[1] = EepromTypeByte(Form1->ComboBox1->ItemIndex());
   Cmd[2] = direction;
   serial::Line line = SendCommand(Cmd);
-  if (Cmd[2] == kReady) return line;
+  if (Cmd[2] == brivox::kReady) return line;
   return {};
 }
 
@@ -157,72 +129,63 @@ serial::Line StartTransfer(uint8_t (&Cmd)[3], uint8_t direction) {
 
 serial::Line SendCommand(uint8_t (&Cmd)[3]) {
   const std::string path = Form1->SerialBox->Text();
-  serial::Line line = serial::OpenLine(path);
-  if (!line.IsOpen()) {
-    Application->MessageBox("Error: No puedo abrir puerto " + path);
-    return line;
+  brivox::Started started = brivox::SendCommand(path, Cmd);
+  switch (started.result) {
+    case brivox::Handshake::Ready:
+      break;
+    case brivox::Handshake::CannotOpen:
+      Application->MessageBox("Error: No puedo abrir puerto " + path);
+      break;
+    case brivox::Handshake::NotSerial:
+      Application->MessageBox("Error: " + path + " no es un puerto serie");
+      break;
+    case brivox::Handshake::SettingsRefused:
+      Application->MessageBox("Error: no se pudo configurar " + path + ": " + Reason(started.error));
+      break;
+    case brivox::Handshake::SendFailed:
+      Application->MessageBox("Error enviando");
+      break;
+    case brivox::Handshake::NoAnswer:
+      Application->MessageBox("Brivox no encontrado");
+      break;
+    case brivox::Handshake::NoEeprom:
+      Application->MessageBox("Error: EEPROM no encontrada");
+      break;
   }
-  // Nothing may be written into anything but a serial line that took the link's settings.
-  if (!serial::IsTerminal(line.Fd())) {
-    Application->MessageBox("Error: " + path + " no es un puerto serie");
-    return line;
-  }
-  if (int error = serial::ApplyLineSettings(line.Fd())) {
-    Application->MessageBox("Error: no se pudo configurar " + path + ": " + Reason(error));
-    return line;
-  }
-  if (serial::WriteBytes(line.Fd(), Cmd, 3) == -1) {
-    Application->MessageBox("Error enviando");
-    return line;
-  }
-  bool answered = false;
-  for (int poll = 0; poll < kAnswerPolls && !answered; ++poll) {
-    MilliSleep(1);
-    answered = serial::ReadBytes(line.Fd(), &Cmd[0], 1) == 1;
-  }
-  if (!answered) {
-    Application->MessageBox("Brivox no encontrado");
-    return line;
-  }
-  if (Cmd[0] == 0) {
-    Application->MessageBox("Error: EEPROM no encontrada");
-    return line;
-  }
-  Cmd[2] = kReady;
-  return line;
+  return std::move(started.line);
 }
 
 void TForm1::ReadEeprom(Component* Sender) {
-  int i = 0;
   uint8_t Cmd[3];
-  serial::Line line = StartTransfer(Cmd, kDirectionRead);
+  serial::Line line = StartTransfer(Cmd, brivox::kDirectionRead);
   if (!line.IsOpen()) return;
   Streaming stream(*this, std::move(line));
   Ini_GridExecute(Sender, BufferSize / 16);
-  while (i < BufferSize) {
-    if (!stream.Await(Cmd[0], i)) break;
-    ++i;
-    Ins_DataExecute(Sender, Cmd[0]);
-    if (!stream.Moved(i)) break;
-  }
-  stream.End();
+  const brivox::StreamResult result =
+      brivox::ReadStream(stream.Line(), brivox::kByteWaitMs, stream.Hooks(), [&](int i, uint8_t byte) {
+        Cmd[0] = byte;
+        Ins_DataExecute(Sender, Cmd[0]);
+        return stream.Moved(i);
+      });
+  stream.End(result);
 }
 
 void TForm1::WriteEeprom(Component* Sender) {
-  int i = 0;
   uint8_t Cmd[3];
-  serial::Line line = StartTransfer(Cmd, kDirectionWrite);
+  serial::Line line = StartTransfer(Cmd, brivox::kDirectionWrite);
   if (!line.IsOpen()) return;
   Streaming stream(*this, std::move(line));
   Ini_PositionExecute(Sender);
-  while (i < BufferSize) {
-    ++i;
-    uint8_t data = 0;
-    Read_DataExecute(Sender, data);
-    serial::WriteBytes(stream.Fd(), &data, 1);
-    // The acknowledgement's value means nothing.
-    if (!stream.Await(Cmd[0], i - 1)) break;
-    if (!stream.Moved(i)) break;
-  }
-  stream.End();
+  const brivox::StreamResult result = brivox::WriteStream(
+      stream.Line(), brivox::kByteWaitMs, stream.Hooks(),
+      [&] {
+        uint8_t data = 0;
+        Read_DataExecute(Sender, data);
+        return data;
+      },
+      [&](int i, uint8_t ack) {
+        Cmd[0] = ack;  // its value means nothing
+        return stream.Moved(i);
+      });
+  stream.End(result);
 }

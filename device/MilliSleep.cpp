@@ -1,5 +1,6 @@
 #include "device/MilliSleep.h"
 
+#include <poll.h>
 #include <sys/prctl.h>
 
 #include <cerrno>
@@ -46,6 +47,24 @@ class SystemClockImpl final : public Clock {
 #if defined(__x86_64__) || defined(__i386__)
       __builtin_ia32_pause();
 #endif
+    }
+  }
+
+  int64_t NowNs() override {
+    return Now();
+  }
+
+  int WaitReady(int fd, short events, int limitMs) override {
+    const long long deadline = Now() + static_cast<long long>(limitMs > 0 ? limitMs : 0) * 1'000'000LL;
+    for (;;) {
+      // poll counts whole milliseconds: what is left is rounded up.
+      const int ms = CeilMs(deadline - Now());
+      pollfd p{fd, events, 0};
+      const int r = ::poll(&p, 1, ms);
+      if (r < 0 && errno == EINTR) continue;
+      if (r < 0) return -1;
+      if (r > 0) return 1;
+      if (ms == 0) return 0;
     }
   }
 };

@@ -2,54 +2,50 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <ctime>
+#include "device/MilliSleep.h"
 
 namespace serial {
 
 namespace {
 
-int waitLimitMs = kStreamWaitMs;
-
-long long NowMs() {
-  timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<long long>(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+// The errors of a device that is no longer there.
+bool Gone(int error) {
+  return error == EIO || error == ENXIO || error == ENODEV || error == EBADF;
 }
 
 }  // namespace
 
-int StreamWaitLimitMs() {
-  return waitLimitMs;
-}
-void SetStreamWaitLimitMs(int ms) {
-  waitLimitMs = ms > 0 ? ms : kStreamWaitMs;
-}
-
-Line OpenLine(const std::string& path) {
-  Line line(::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
-  if (!line.IsOpen()) return line;
-  int flags = ::fcntl(line.Fd(), F_GETFL);
-  if (flags < 0 || ::fcntl(line.Fd(), F_SETFL, flags & ~O_NONBLOCK) < 0) return Line();
+Line Line::Open(const std::string& path) {
+  Line line;
+  line.fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (line.fd_ < 0) return line;
+  termios t;
+  if (::tcgetattr(line.fd_, &t) == 0)
+    line.saved_ = t;
+  else
+    line.queryError_ = errno;
   return line;
 }
 
-void Line::Close() {
-  if (fd_ >= 0) ::close(std::exchange(fd_, -1));
+int Line::Close() {
+  if (fd_ < 0) return 0;
+  int error = 0;
+  if (saved_) {
+    int r;
+    do r = ::tcsetattr(fd_, TCSANOW, &*saved_);
+    while (r != 0 && errno == EINTR);
+    if (r != 0 && !Gone(errno)) error = errno;
+    saved_.reset();
+  }
+  ::close(std::exchange(fd_, -1));
+  return error;
 }
 
-bool IsTerminal(int fd) {
-  // isatty asks the terminal for its settings; a terminal that fails to answer (hung up, a
-  // driver's error) is still a terminal.
-  return ::isatty(fd) == 1 || errno != ENOTTY;
-}
-
-int ApplyLineSettings(int fd) {
-  termios t;
-  if (::tcgetattr(fd, &t) != 0) return errno;
+int Line::ApplyLinkSettings() {
+  if (!saved_) return queryError_;
+  termios t = *saved_;
   t.c_iflag = 0;
   t.c_oflag = 0;
   t.c_lflag = 0;
@@ -58,16 +54,24 @@ int ApplyLineSettings(int fd) {
   if (::cfsetispeed(&t, B9600) != 0 || ::cfsetospeed(&t, B9600) != 0) return errno;
   t.c_cc[VMIN] = 0;
   t.c_cc[VTIME] = 0;
-  if (::tcflush(fd, TCIOFLUSH) != 0) return errno;
-  if (::tcsetattr(fd, TCSANOW, &t) != 0) return errno;
+  if (::tcflush(fd_, TCIOFLUSH) != 0) return errno;
+  if (::tcsetattr(fd_, TCSANOW, &t) != 0) return errno;
   return 0;
 }
 
-long WriteBytes(int fd, const uint8_t* data, size_t count) {
-  ssize_t n;
-  do n = ::write(fd, data, count);
-  while (n < 0 && errno == EINTR);
-  return n;
+long WriteBytes(int fd, const uint8_t* data, size_t count, int limitMs) {
+  Clock& clock = CurrentClock();
+  const int64_t deadline = clock.NowNs() + static_cast<int64_t>(limitMs > 0 ? limitMs : 0) * 1'000'000;
+  for (;;) {
+    const ssize_t n = ::write(fd, data, count);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
+    const int left = CeilMs(deadline - clock.NowNs());
+    const int r = left == 0 ? 0 : clock.WaitWritable(fd, left);
+    if (r == 0) errno = ETIMEDOUT;
+    if (r <= 0) return -1;
+  }
 }
 
 long ReadBytes(int fd, uint8_t* data, size_t count) {
@@ -80,14 +84,10 @@ long ReadBytes(int fd, uint8_t* data, size_t count) {
 
 WaitResult Receiver::WaitByte(uint8_t& byte, int limitMs) {
   if (next_ == end_) {
-    const long long deadline = NowMs() + limitMs;
     bool poll = slow_;
     for (;;) {
       if (poll) {
-        long long left = deadline - NowMs();
-        pollfd p{fd_, POLLIN, 0};
-        int r = ::poll(&p, 1, static_cast<int>(left > 0 ? left : 0));
-        if (r < 0 && errno == EINTR) continue;
+        const int r = CurrentClock().WaitReadable(fd_, limitMs);
         if (r < 0) return WaitResult::Failed;
         if (r == 0) return WaitResult::Timeout;
       }

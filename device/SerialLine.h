@@ -1,8 +1,14 @@
 // The serial line to the programmer: a POSIX terminal device opened for the link, set to the
-// link's settings, and read and written one byte at a time.
+// link's settings, read and written one byte at a time, and given back its own settings when it
+// is closed. Every read and write waits through poll with what is left of its bound, whatever the
+// device makes of VMIN and VTIME (a pseudo-terminal's master and some USB adapters ignore them).
 #pragma once
+#include <termios.h>
+
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -10,53 +16,63 @@ namespace serial {
 
 // How long a transfer waits for one stream byte or one acknowledgement before it gives up.
 inline constexpr int kStreamWaitMs = 1000;
-// The bound in use: kStreamWaitMs unless a test shortened it (0 or less puts it back).
-int StreamWaitLimitMs();
-void SetStreamWaitLimitMs(int ms);
+// How long the program waits for the line to take the command or a data byte.
+inline constexpr int kWriteWaitMs = 1000;
 
 // The open device: the one owner of its handle, which it closes when it goes.
 class Line {
  public:
   Line() = default;
-  explicit Line(int fd) : fd_(fd) {}
   ~Line() { Close(); }
-  Line(Line&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Line(Line&& other) noexcept { *this = std::move(other); }
   Line& operator=(Line&& other) noexcept {
     if (this != &other) {
       Close();
       fd_ = std::exchange(other.fd_, -1);
+      saved_ = std::exchange(other.saved_, std::nullopt);
+      queryError_ = std::exchange(other.queryError_, 0);
     }
     return *this;
   }
   Line(const Line&) = delete;
   Line& operator=(const Line&) = delete;
 
+  // Opens the device for reading and writing, not as the controlling terminal, not inherited by
+  // programs this one starts, and without waiting (a port waiting for its modem lines or a FIFO
+  // would hang the program); the handle stays non-blocking. The settings the device had are kept
+  // to be put back. Not open when the device cannot be opened.
+  static Line Open(const std::string& path);
+
   bool IsOpen() const { return fd_ >= 0; }
   int Fd() const { return fd_; }
-  void Close();
+
+  // False only for a handle that is no terminal at all (an ordinary file, /dev/null); a terminal
+  // that failed to give its settings (hung up, a driver's error) is still one.
+  bool IsTerminal() const { return saved_ || queryError_ != ENOTTY; }
+
+  // 9600 baud both ways, 8 data bits, no parity, 1 stop bit, receiver on, modem lines ignored, no
+  // hardware flow control, no hang-up on close, no input/output/local processing, reads that return
+  // at once (VMIN 0, VTIME 0); both queues discarded, then applied at once. 0, or the error (errno)
+  // of the step the terminal refused.
+  int ApplyLinkSettings();
+
+  // Puts the settings the device had back at once, without waiting for the output to drain (a
+  // device that has gone would hold a drain for ever), then closes the handle. A device that has
+  // gone takes no settings, which is no error. 0, or the error the restore met.
+  int Close();
 
  private:
   int fd_ = -1;
+  std::optional<termios> saved_;
+  int queryError_ = 0;  // why the settings could not be read at the open
 };
 
-// Opens the device for reading and writing, not as the controlling terminal, and not inherited by
-// programs this one starts. The open itself does not wait (a port waiting for its modem lines or
-// a FIFO would hang the program); the handle is then put back into blocking mode. Not open when
-// the device cannot be opened.
-Line OpenLine(const std::string& path);
-
-// False only for a handle that is no terminal at all (an ordinary file, /dev/null).
-bool IsTerminal(int fd);
-
-// 9600 baud both ways, 8 data bits, no parity, 1 stop bit, receiver on, modem lines ignored, no
-// hardware flow control, no hang-up on close, no input/output/local processing, reads that return
-// at once (VMIN 0, VTIME 0); both queues discarded, then applied at once. 0, or the error (errno)
-// of the step the terminal refused.
-int ApplyLineSettings(int fd);
-
-// The write's result: the count written or -1.
-long WriteBytes(int fd, const uint8_t* data, size_t count);
-// Reads what is waiting, at most `count` bytes: the count read, 0 when nothing waits, -1 on error.
+// Writes the bytes in one write, waiting at most `limitMs` for the line to take them: the count
+// written (a short write included), or -1 on an error or when the line took nothing in time
+// (errno ETIMEDOUT).
+long WriteBytes(int fd, const uint8_t* data, size_t count, int limitMs = kWriteWaitMs);
+// Reads what is waiting, at most `count` bytes, never waiting: the count read, 0 when nothing
+// waits, -1 on error.
 long ReadBytes(int fd, uint8_t* data, size_t count);
 
 enum class WaitResult { Byte, Timeout, Failed };

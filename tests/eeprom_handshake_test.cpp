@@ -94,17 +94,19 @@ TEST_F(EepromHandshake, APathThatIsNoSerialDeviceGetsNothingWritten) {
 }
 
 TEST_F(EepromHandshake, ATerminalThatRefusesItsSettingsIsToldWhyAndGetsNothingWritten) {
+  // A terminal that cannot even give its settings (a hung-up line gives EIO) is still a terminal.
   struct Case {
+    bool query;
     int error;
     std::string reason;
-  } cases[] = {{EIO, "error de entrada/salida"},
-               {EINVAL, "el dispositivo no admite estos ajustes"},
-               {EBUSY, "el dispositivo está ocupado"},
-               {ENOMEM, "error del sistema " + std::to_string(ENOMEM)}};
+  } cases[] = {
+      {true, EIO, "error de entrada/salida"},        {true, ENXIO, "el dispositivo no está disponible"},
+      {false, EIO, "error de entrada/salida"},       {false, EINVAL, "el dispositivo no admite estos ajustes"},
+      {false, EBUSY, "el dispositivo está ocupado"}, {false, ENOMEM, "error del sistema " + std::to_string(ENOMEM)}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.reason);
+    SCOPED_TRACE((c.query ? "query: " : "set: ") + c.reason);
     BrivoxBehaviour refusing = ReleasedAnswer();
-    refusing.RefuseSettings = c.error;
+    (c.query ? refusing.RefuseQuery : refusing.RefuseSettings) = c.error;
     emu.SetBehaviour(refusing);
     ExpectBothEndWith("Error: no se pudo configurar " + emu.Path() + ": " + c.reason);
     EXPECT_TRUE(clock.Waits.empty()) << "no answer is awaited";
@@ -113,19 +115,32 @@ TEST_F(EepromHandshake, ATerminalThatRefusesItsSettingsIsToldWhyAndGetsNothingWr
 }
 
 TEST_F(EepromHandshake, ACommandThatCannotBeSentIsReported) {
-  // The device is unplugged while the command goes out: the write fails.
-  BrivoxBehaviour unplugged;
-  unplugged.UnplugDuringCommand = true;
-  for (bool write : {false, true}) {
-    SCOPED_TRACE(write ? "write" : "read");
-    auto other = Another(unplugged);
-    ui->Clear();
-    Transfer(write);
-    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error enviando"});
-    EXPECT_TRUE(other->AwaitHangUp());
-    EXPECT_TRUE(clock.Waits.empty()) << "no answer is awaited";
-    EXPECT_TRUE(frames.empty());
-    ExpectBufferUntouched();
+  // The line holds the command back: the write fails at its bound. The device is unplugged while
+  // the command waits to go out: the write fails at once.
+  struct Case {
+    const char* what;
+    bool unplug;
+    int64_t waitedMs;
+  } cases[] = {{"held", false, serial::kWriteWaitMs}, {"unplugged", true, 0}};
+  for (const Case& c : cases) {
+    BrivoxBehaviour b;
+    (c.unplug ? b.UnplugDuringCommand : b.HoldOutput) = true;
+    for (bool write : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (write ? ", write" : ", read"));
+      auto other = Another(b);
+      ui->Clear();
+      const int64_t start = clock.NowMs();
+      Transfer(write);
+      EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error enviando"});
+      EXPECT_EQ(clock.NowMs() - start, c.waitedMs);
+      if (c.unplug) {
+        EXPECT_TRUE(other->AwaitHangUp());
+      }
+      EXPECT_TRUE(clock.Waits.empty()) << "no answer is awaited";
+      EXPECT_TRUE(frames.empty());
+      EXPECT_TRUE(other->Commands().empty());
+      ExpectBufferUntouched();
+    }
   }
 }
 
@@ -143,15 +158,27 @@ TEST_F(EepromHandshake, ASilentDeviceIsReportedAfterThirtySixPollsOfOneMilliseco
   EXPECT_EQ(commands[1], (std::array<uint8_t, 3>{0xD3, type, 0x01}));
 }
 
+TEST_F(EepromHandshake, APseudoTerminalMasterIsATerminalThatNothingAnswers) {
+  // It ignores VMIN and VTIME: a read that waited on them would never return.
+  releaseAtWait = 0;
+  UsePort("/dev/ptmx");
+  ExpectBothEndWith("Brivox no encontrado");
+  EXPECT_EQ(clock.Waits, std::vector<int>(36, 1));
+}
+
 TEST_F(EepromHandshake, AnAnswerLaterThanThePollsIsNotTaken) {
-  // On the machine's clock: 36 polls take at least 36 ms, the device answers after 300 ms.
-  SetClock(nullptr);
-  BrivoxBehaviour late;
-  late.AnswerDelayMs = 300;
-  emu.SetBehaviour(late);
+  // The answer comes once the 36 polls are over: not taken, and not taken by the next transfer
+  // either, whose settings discard it.
+  releaseAtWait = 0;
   Read();
   EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Brivox no encontrado"});
   ExpectBufferUntouched();
+  emu.ReleaseAnswer();
+  ui->Clear();
+  releaseAtWait = 1;
+  Read();
+  EXPECT_TRUE(Quiet());
+  EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(128));
 }
 
 TEST_F(EepromHandshake, AnAnswerOnTheLastPollIsTaken) {

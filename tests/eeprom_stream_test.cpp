@@ -2,6 +2,8 @@
 // up, and the commands refused while a transfer runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/ChipFacts.h"
 #include "support/EepromFixture.h"
 #include "toolkit/Convert.h"
@@ -152,14 +154,17 @@ TEST_F(EepromStream, ADeviceThatFallsSilentEndsTheTransferAtTheAddressAwaited) {
 }
 
 TEST_F(EepromStream, AHangUpEndsTheTransferAtOnce) {
-  // The bound is long here: only the hang-up itself can end these transfers quickly.
-  serial::SetStreamWaitLimitMs(20000);
+  // At once: no wait of the transfer runs to its bound, no virtual time passes.
+  const auto noBoundReached = [this] {
+    for (const VirtualClock::LineWait& w : clock.LineWaits) ASSERT_FALSE(w.timedOut);
+  };
   emu.SetBehaviour(StopAfter(40, true));
   Fill(*form->StringGrid1, Counting(ChipSize(kItemAtStart), 5));
   Write();
   ExpectToldAfterClosing("Error: se perdió la conexión con Brivox en la dirección 0028");
   EXPECT_EQ(emu.Written(), Counting(40, 5));
   ExpectLockedWhileStreaming();
+  noBoundReached();
   EXPECT_TRUE(emu.AwaitHangUp());
 
   auto reading = Another(StopAfter(40, true));
@@ -175,34 +180,38 @@ TEST_F(EepromStream, AHangUpEndsTheTransferAtOnce) {
   auto chip = reading->Memory();
   ExpectBuffer({chip.begin(), chip.begin() + address});
   ExpectLockedWhileStreaming();
+  noBoundReached();
 }
 
 TEST_F(EepromStream, WhileAByteIsAwaitedTheWindowHandlesItsEventsUntilTheBound) {
-  // The bound as the program has it; the window's events are handled many times a second meanwhile.
-  serial::SetStreamWaitLimitMs(serial::kStreamWaitMs);
   for (bool write : {false, true}) {
     SCOPED_TRACE(write ? "write" : "read");
     auto other = Another(StopAfter(40));
     ui->Clear();
-    const auto start = std::chrono::steady_clock::now();
     Transfer(write);
-    const auto end = std::chrono::steady_clock::now();
     ExpectToldAfterClosing("Error: Brivox dejó de responder en la dirección 0028");
-    EXPECT_GE(end - start, std::chrono::milliseconds(serial::kStreamWaitMs));
-    // All through the transfer, the wait included, the window went no longer without its events.
-    ASSERT_GE(eventTimes.size(), 40u + serial::kStreamWaitMs / 100);
-    auto longest = std::chrono::steady_clock::duration::zero();
-    for (size_t i = 1; i < eventTimes.size(); ++i) longest = std::max(longest, eventTimes[i] - eventTimes[i - 1]);
-    // The slices are 20 ms; the margin is for a loaded machine, far below the unsliced second.
-    EXPECT_LE(longest, std::chrono::milliseconds(250));
-    EXPECT_LE(end - eventTimes.back(), std::chrono::milliseconds(250)) << "up to the end of the wait";
+    // The 40 bytes took no virtual time; the message came at the bound exactly.
+    ASSERT_FALSE(eventTimes.empty());
+    const int64_t stalledAt = eventTimes.front();
+    EXPECT_GE(std::count(eventTimes.begin(), eventTimes.end(), stalledAt), 40);
+    EXPECT_EQ(told[0].AtMs - stalledAt, serial::kStreamWaitMs);
+    // All through the wait the window went no longer than a slice without handling its events,
+    // up to the bound.
+    int64_t last = stalledAt;
+    int duringWait = 0;
+    for (int64_t t : eventTimes) {
+      if (t <= stalledAt) continue;
+      EXPECT_LE(t - last, brivox::kSliceMs) << "at " << t;
+      last = t;
+      ++duringWait;
+    }
+    EXPECT_EQ(last, told[0].AtMs) << "up to the end of the wait";
+    EXPECT_EQ(duringWait, serial::kStreamWaitMs / brivox::kSliceMs);
     ExpectLockedWhileStreaming();
   }
 }
 
 TEST_F(EepromStream, ClosingTheWindowOrSalirDuringAStalledWaitEndsTheTransferAndTheProgramAtOnce) {
-  // A bound far beyond what the test waits: only the close can end these transfers.
-  serial::SetStreamWaitLimitMs(5000);
   struct Case {
     const char* what;
     bool write, exit;
@@ -214,20 +223,19 @@ TEST_F(EepromStream, ClosingTheWindowOrSalirDuringAStalledWaitEndsTheTransferAnd
     SCOPED_TRACE(c.what);
     auto other = Another(StopAfter(40));
     Fill(*form->StringGrid1, Counting(ChipSize(kItemAtStart), 4));
-    std::chrono::steady_clock::time_point asked{};
+    int64_t asked = -1;
     duringTransfer = [&](int frame) {
       // The third call on the last frame is made while the silent device is awaited.
-      if (frame < 40 || callsOnFrame != 3 || asked != std::chrono::steady_clock::time_point{}) return;
-      asked = std::chrono::steady_clock::now();
+      if (frame < 40 || callsOnFrame != 3 || asked >= 0) return;
+      asked = clock.NowMs();
       if (c.exit)
         form->MenuItem10->UserClick();
       else
         form->Close();
     };
     Transfer(c.write);
-    const auto ended = std::chrono::steady_clock::now();
-    ASSERT_NE(asked, std::chrono::steady_clock::time_point{});
-    EXPECT_LT(ended - asked, std::chrono::milliseconds(500));
+    ASSERT_GE(asked, 0);
+    EXPECT_EQ(clock.NowMs(), asked) << "no further wait";
     EXPECT_TRUE(Application->Terminated());
     EXPECT_TRUE(Quiet()) << "the user who closed the window is told nothing";
     EXPECT_FALSE(other->HeldOpen());

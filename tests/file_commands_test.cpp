@@ -328,7 +328,7 @@ TEST_F(FileCommands, FailedSaveIsReportedAndNotRecorded) {
   };
   for (const Case& c : cases) {
     ui->Clear();
-    EXPECT_TRUE(EndsWithinASecond([&] { SaveAs(Path(c.name)); })) << c.name;
+    EXPECT_LT(BytesReadBy([&] { SaveAs(Path(c.name)); }), 1u << 20) << c.name;
     if (std::string(c.name).ends_with(".hex")) {
       EXPECT_TRUE(ui->Messages().empty()) << c.name;
       EXPECT_EQ(ui->Errors(),
@@ -419,7 +419,7 @@ TEST_F(FileCommandsOnAFilledBuffer, NameThatIsNotARegularFileIsRefusedAtOnceAndC
   }
   for (const auto& name : names) {
     ui->Clear();
-    EXPECT_TRUE(EndsWithinASecond([&] { Open(name); })) << name;
+    EXPECT_LT(BytesReadBy([&] { Open(name); }), 1u << 20) << name;
     EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error en archivo: " + name});
     EXPECT_TRUE(ui->Errors().empty()) << name;
     ExpectUnchanged(name);

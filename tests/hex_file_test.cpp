@@ -203,7 +203,7 @@ TEST_F(HexFile, HugeLineThatDoesNotBeginWithAColonEndsAtOnce) {
   { std::ofstream out(Path("sparse.hex")); }
   std::filesystem::resize_file(Path("sparse.hex"), 200u << 20);
   int32_t r = 0;
-  EXPECT_TRUE(EndsWithinASecond([&] { r = form->LoadHexFile(Path("sparse.hex")); }));
+  EXPECT_LT(BytesReadBy([&] { r = form->LoadHexFile(Path("sparse.hex")); }), 1u << 20);
   EXPECT_EQ(r, -1);
 }
 

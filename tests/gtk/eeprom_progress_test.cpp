@@ -18,13 +18,15 @@ struct Sample {
   double fraction;
 };
 
-// Runs `probe` every 5 ms from the window's own event handling, that is between the transfer's
-// bytes, for as long as it lives.
+// Runs `probe` every `ms` milliseconds from the window's own event handling, that is between the
+// transfer's bytes and between the slices of a wait, for as long as it lives. Each slice of a wait
+// on the virtual clock takes at least a millisecond of real time, so a probe of 1 ms runs once a
+// slice.
 class Probe {
  public:
-  explicit Probe(std::function<void()> probe) : probe_(std::move(probe)) {
+  explicit Probe(std::function<void()> probe, guint ms = 5) : probe_(std::move(probe)) {
     source_ = g_timeout_add(
-        5,
+        ms,
         [](gpointer self) -> gboolean {
           static_cast<Probe*>(self)->probe_();
           return TRUE;
@@ -47,12 +49,13 @@ class EepromProgressGtk : public GtkProgram {
     clock.OnWait = [this](int count) {
       if (count == 1) emu.ReleaseAnswer();
     };
+    clock.PeerQuiet = [this] { return emu.Quiet(); };
+    clock.OnLineWait = [this](short events) { emu.ProgramWaits(events); };
     SetClock(&clock);
     form->SerialBox->SetText(emu.Path());
   }
   void TearDown() override {
     SetClock(nullptr);
-    serial::SetStreamWaitLimitMs(0);
     GtkProgram::TearDown();
   }
   // The device moves 40 bytes, then falls silent.
@@ -137,8 +140,7 @@ TEST_F(EepromProgressGtk, WhileASilentDeviceIsAwaitedTheWindowRepaintsThenTheMes
                      return FALSE;
                    }),
                    &exposes);
-  using Clock = std::chrono::steady_clock;
-  std::vector<Clock::time_point> stalled;  // the probes while the bar stood at the last byte
+  std::vector<int64_t> stalled;  // the virtual time of the probes while the bar stood at the last byte
   int exposesBeforeMessage = -1;
   bool portOpen = true, barShown = true, toolsSensitive = false, pagesSensitive = false;
   std::string message;
@@ -156,14 +158,16 @@ TEST_F(EepromProgressGtk, WhileASilentDeviceIsAwaitedTheWindowRepaintsThenTheMes
   });
   int exposesAtStall = -1;
   {
-    Probe probe([&] {
-      if (gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar)) < kFractionAt40 - 0.001) return;
-      if (stalled.empty()) {
-        exposesAtStall = exposes;
-        gtk_widget_queue_draw(bar);
-      }
-      stalled.push_back(Clock::now());
-    });
+    Probe probe(
+        [&] {
+          if (gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar)) < kFractionAt40 - 0.001) return;
+          if (stalled.empty()) {
+            exposesAtStall = exposes;
+            gtk_widget_queue_draw(bar);
+          }
+          stalled.push_back(clock.NowMs());
+        },
+        1);
     Read();
   }
   EXPECT_EQ(message, "Error: Brivox dejó de responder en la dirección 0028");
@@ -171,40 +175,40 @@ TEST_F(EepromProgressGtk, WhileASilentDeviceIsAwaitedTheWindowRepaintsThenTheMes
   EXPECT_FALSE(barShown);
   EXPECT_TRUE(toolsSensitive);
   EXPECT_TRUE(pagesSensitive);
-  // The bound is one second; the window's own timeouts and its drawing went on all through it.
-  ASSERT_GE(stalled.size(), 10u);
-  auto longest = Clock::duration::zero();
+  // The bound is one second of virtual time, waited in slices of 20 ms; the window's own timeouts
+  // and its drawing went on at every slice, up to the end of the wait.
+  ASSERT_GE(stalled.size(), 2u);
+  int64_t longest = 0;
   for (size_t i = 1; i < stalled.size(); ++i) longest = std::max(longest, stalled[i] - stalled[i - 1]);
-  EXPECT_LE(longest, std::chrono::milliseconds(250));  // a loaded machine's margin, far below the second
-  EXPECT_GE(stalled.back() - stalled.front(), std::chrono::milliseconds(800));
+  EXPECT_LE(longest, brivox::kSliceMs);
+  EXPECT_GE(stalled.back() - stalled.front(), serial::kStreamWaitMs - brivox::kSliceMs);
   EXPECT_GT(exposesBeforeMessage, exposesAtStall) << "the bar was drawn again while the byte was awaited";
   EXPECT_FALSE(Application->Terminated());
 }
 
 TEST_F(EepromProgressGtk, ClosingTheWindowWhileASilentDeviceIsAwaitedEndsTheProgramAtOnce) {
   FallSilentAfter40();
-  serial::SetStreamWaitLimitMs(5000);
   GtkWidget* bar = W(*form->ProgressBar1);
   bool dialogShown = false;
   tk::gtk2::SetModalHook([&](GtkWidget* d) {
     dialogShown = true;
     gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
   });
-  using Clock = std::chrono::steady_clock;
-  Clock::time_point asked{};
+  int64_t asked = -1;
   int stalledProbes = 0;
   {
-    Probe probe([&] {
-      if (gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar)) < kFractionAt40 - 0.001) return;
-      if (++stalledProbes != 3) return;
-      asked = Clock::now();
-      SendDelete(W(*form));
-    });
+    Probe probe(
+        [&] {
+          if (gtk_progress_bar_get_fraction(GTK_PROGRESS_BAR(bar)) < kFractionAt40 - 0.001) return;
+          if (++stalledProbes != 3) return;
+          asked = clock.NowMs();
+          SendDelete(W(*form));
+        },
+        1);
     Read();
   }
-  const Clock::time_point ended = Clock::now();
-  ASSERT_NE(asked, Clock::time_point{});
-  EXPECT_LT(ended - asked, std::chrono::milliseconds(500));
+  ASSERT_GE(asked, 0);
+  EXPECT_EQ(clock.NowMs(), asked) << "no further wait";
   EXPECT_TRUE(Application->Terminated());
   EXPECT_FALSE(emu.HeldOpen());
   EXPECT_FALSE(form->ProgressBar1->Visible());

@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,7 +15,6 @@
 #include <climits>
 #include <ctime>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 
 #include "support/ChipFacts.h"
@@ -46,31 +44,41 @@ void Fail(const char* what) {
   throw std::runtime_error(std::string("BrivoxEmulator: ") + what);
 }
 
-// The lines whose driver refuses the settings, by device number, with the error it gives.
+// The lines whose driver refuses to set or to give the settings, by device number, with the error
+// it gives.
 std::mutex refusingMutex;
-std::map<dev_t, int> refusing;
+std::map<dev_t, int> refusing, refusingQuery;
 std::atomic<bool> anyRefusing{false};
 
-int RefusalOf(int fd) {
+int RefusalOf(int fd, const std::map<dev_t, int>& refusals) {
   if (!anyRefusing.load()) return 0;
   struct stat st;
   if (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode)) return 0;
   std::lock_guard lock(refusingMutex);
-  auto it = refusing.find(st.st_rdev);
-  return it == refusing.end() ? 0 : it->second;
+  auto it = refusals.find(st.st_rdev);
+  return it == refusals.end() ? 0 : it->second;
 }
 
 }  // namespace
 
-// Stands in for the C library's: a refusing line's driver says no, every other call goes through.
+// Stand in for the C library's: a refusing line's driver says no, every other call goes through.
 extern "C" int tcsetattr(int fd, int actions, const struct termios* settings) noexcept {
   using Real = int (*)(int, int, const struct termios*);
   static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "tcsetattr"));
-  if (int error = RefusalOf(fd)) {
+  if (int error = RefusalOf(fd, refusing)) {
     errno = error;
     return -1;
   }
   return real(fd, actions, settings);
+}
+extern "C" int tcgetattr(int fd, struct termios* settings) noexcept {
+  using Real = int (*)(int, struct termios*);
+  static const Real real = reinterpret_cast<Real>(::dlsym(RTLD_NEXT, "tcgetattr"));
+  if (int error = RefusalOf(fd, refusingQuery)) {
+    errno = error;
+    return -1;
+  }
+  return real(fd, settings);
 }
 
 BrivoxEmulator::BrivoxEmulator(BrivoxBehaviour behaviour) : behaviour_(behaviour), memory_(LargestChipSize()) {
@@ -95,30 +103,38 @@ BrivoxEmulator::BrivoxEmulator(BrivoxBehaviour behaviour) : behaviour_(behaviour
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 5;
   tcsetattr(slave_, TCSANOW, &t);
-  RefuseSettings(behaviour_.RefuseSettings);
+  RefuseSettings(behaviour_);
   // Stopped from this side, the line holds back what the program writes; the program's settings
   // do not start it again.
-  if (behaviour_.UnplugDuringCommand && tcflow(slave_, TCOOFF) != 0) Fail("the line does not stop");
-  // Opened here, so that watching it changes no count of descriptors a test takes meanwhile.
-  if (behaviour_.UnplugDuringCommand) {
-    const std::string syscall = "/proc/self/task/" + std::to_string(::gettid()) + "/syscall";
-    ownerSyscall_ = ::open(syscall.c_str(), O_RDONLY | O_CLOEXEC);
-    if (ownerSyscall_ < 0) Fail("the thread's system call cannot be watched");
-  }
+  if ((behaviour_.HoldOutput || behaviour_.UnplugDuringCommand) && tcflow(slave_, TCOOFF) != 0)
+    Fail("the line does not stop");
   if (pipe2(wake_, O_NONBLOCK | O_CLOEXEC) != 0) Fail("no pipe");
   null_ = ::open("/dev/null", O_RDWR | O_CLOEXEC);
   thread_ = std::thread([this] { Run(); });
 }
 
-void BrivoxEmulator::RefuseSettings(int error) {
+void BrivoxEmulator::RefuseSettings(const BrivoxBehaviour& behaviour) {
   struct stat st;
   if (::fstat(slave_, &st) != 0) return;
   std::lock_guard lock(refusingMutex);
-  if (error)
-    refusing[st.st_rdev] = error;
-  else
-    refusing.erase(st.st_rdev);
-  anyRefusing = !refusing.empty();
+  for (auto [refusals, error] :
+       {std::pair{&refusing, behaviour.RefuseSettings}, std::pair{&refusingQuery, behaviour.RefuseQuery}}) {
+    if (error)
+      (*refusals)[st.st_rdev] = error;
+    else
+      refusals->erase(st.st_rdev);
+  }
+  anyRefusing = !refusing.empty() || !refusingQuery.empty();
+}
+
+void BrivoxEmulator::SetLineSettings(const termios& settings) {
+  if (::tcsetattr(slave_, TCSANOW, &settings) != 0) Fail("the line does not take the settings");
+}
+
+std::optional<termios> BrivoxEmulator::LineSettings() const {
+  termios t;
+  if (::tcgetattr(slave_, &t) != 0) return std::nullopt;
+  return t;
 }
 
 BrivoxEmulator::~BrivoxEmulator() {
@@ -130,17 +146,16 @@ BrivoxEmulator::~BrivoxEmulator() {
   char c = 1;
   (void)!::write(wake_[1], &c, 1);
   thread_.join();
-  RefuseSettings(0);
+  RefuseSettings({});
   ::close(master_);
   ::close(slave_);
   ::close(null_);
-  if (ownerSyscall_ >= 0) ::close(ownerSyscall_);
   ::close(wake_[0]);
   ::close(wake_[1]);
 }
 
 void BrivoxEmulator::SetBehaviour(const BrivoxBehaviour& behaviour) {
-  RefuseSettings(behaviour.RefuseSettings);
+  RefuseSettings(behaviour);
   std::lock_guard lock(mutex_);
   behaviour_ = behaviour;
 }
@@ -206,25 +221,21 @@ int BrivoxEmulator::ProgramDescriptor() const {
   return found;
 }
 
-bool BrivoxEmulator::AwaitBlockedCommandWrite() {
-  for (int ms = 0; ms < 10000; ++ms) {
-    {
-      std::lock_guard lock(mutex_);
-      if (stop_) return false;
-    }
-    // The system call the thread is in, as the kernel shows it: its number, then its arguments.
-    char text[256];
-    ssize_t n = ::pread(ownerSyscall_, text, sizeof text - 1, 0);
-    if (n > 0) {
-      std::istringstream in(std::string(text, static_cast<size_t>(n)));
-      long number = -1;
-      std::string fd, buffer, count;
-      if (in >> number >> fd >> buffer >> count && number == SYS_write && count == "0x3") return true;
-    }
-    usleep(1000);
+bool BrivoxEmulator::Quiet() const {
+  std::lock_guard lock(mutex_);
+  if (finished_ || holding_) return true;
+  if (!receiving_) return false;
+  // Waiting for the program, and the program has sent nothing it has not read.
+  pollfd p{master_, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 0;
+}
+
+void BrivoxEmulator::ProgramWaits(short events) {
+  {
+    std::lock_guard lock(mutex_);
+    if (!behaviour_.UnplugDuringCommand || hungUp_ || !(events & POLLOUT)) return;
   }
-  // The write never came to wait: unplugged all the same, so that nothing waits for ever.
-  return true;
+  HangUp();
 }
 
 void BrivoxEmulator::WaitUntilReadable() {
@@ -264,10 +275,17 @@ static void WaitReady(int master, int wake, short events, bool spin = false) {
   }
 }
 
+void BrivoxEmulator::SetFlag(bool& flag, bool value) {
+  std::lock_guard lock(mutex_);
+  flag = value;
+}
+
 bool BrivoxEmulator::ReceiveByte(uint8_t& byte) {
   const bool paced = Paced();
   for (;;) {
+    SetFlag(receiving_, true);
     WaitReady(master_, wake_[0], POLLIN, paced);
+    SetFlag(receiving_, false);
     ssize_t n = ::read(master_, &byte, 1);
     if (n == 1) break;
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
@@ -315,14 +333,14 @@ void BrivoxEmulator::HangUp() {
 }
 
 void BrivoxEmulator::Run() {
-  bool unplug;
+  struct Finished {
+    BrivoxEmulator& emu;
+    ~Finished() { emu.SetFlag(emu.finished_, true); }
+  } finished{*this};
   {
+    // Unplugged, the device takes nothing; the line goes when the program waits on it.
     std::lock_guard lock(mutex_);
-    unplug = behaviour_.UnplugDuringCommand;
-  }
-  if (unplug) {
-    if (AwaitBlockedCommandWrite()) HangUp();
-    return;
+    if (behaviour_.UnplugDuringCommand) return;
   }
   try {
     for (;;) {
@@ -349,7 +367,11 @@ void BrivoxEmulator::Serve(const std::array<uint8_t, 3>& command) {
     std::unique_lock lock(mutex_);
     b = behaviour_;
     if (b.AnswerOnRelease) {
-      if (!changed_.wait_for(lock, std::chrono::seconds(10), [this] { return released_ || stop_; })) return;
+      // Held until the program's own thread lets the answer go: quiet meanwhile.
+      holding_ = true;
+      const bool released = changed_.wait_for(lock, std::chrono::seconds(10), [this] { return released_ || stop_; });
+      holding_ = false;
+      if (!released) return;
       released_ = false;
     }
     if (b.AnswerDelayMs > 0 &&
@@ -396,6 +418,7 @@ void BrivoxEmulator::Serve(const std::array<uint8_t, 3>& command) {
     }
   }
   if (moved == size) return;
+  if (b.HoldAtStop && tcflow(slave_, TCOOFF) != 0) Fail("the line does not stop");
   if (b.HangUpAtStop) {
     // Let the program take what was sent before the line goes.
     for (int tries = 0; tries < 200; ++tries) {

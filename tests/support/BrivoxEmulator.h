@@ -21,13 +21,20 @@ struct BrivoxBehaviour {
   uint8_t Ack = 0x00;                    // the acknowledgement of each byte written
   int StopAfter = -1;                    // moves this many stream bytes, then falls silent
   bool HangUpAtStop = false;             // hangs the line up instead of falling silent
+  bool HoldAtStop = false;               // also holds back all the program writes from then on
   bool Paced = false;                    // every byte on the line takes ten bit times at 9600 baud
   // The driver refuses the line settings with this error (an errno; 0: takes them). A
   // pseudo-terminal takes every setting, so the C library's tcsetattr is stood in for on this
   // line.
   int RefuseSettings = 0;
-  // Unplugged while the command is sent: the line holds the program's output back until its write
-  // of the command waits, then hangs up. Only as the emulator is made, and for its first command.
+  // The driver fails to give the line's settings with this error (0: gives them), likewise.
+  int RefuseQuery = 0;
+  // The line holds the program's output back: nothing the program writes gets through. Only as the
+  // emulator is made.
+  bool HoldOutput = false;
+  // Unplugged while the command is sent: the line holds the program's output back until the program
+  // waits for it to take the command, then hangs up (on a virtual clock that tells the emulator of
+  // the program's waits). Only as the emulator is made.
   bool UnplugDuringCommand = false;
 };
 
@@ -63,9 +70,17 @@ class BrivoxEmulator {
   int Streamed() const;
   int EarlyBytes() const;
   std::optional<termios> SettingsAtCommand() const;
+  // The line's settings as the device side sets and sees them; nothing once the line is gone.
+  void SetLineSettings(const termios& settings);
+  std::optional<termios> LineSettings() const;
   // Wait (a bounded while) until this many commands have come, or until the line has been hung up.
   bool AwaitCommands(size_t count) const;
   bool AwaitHangUp() const;
+  // Whether the device will send nothing more until the program writes to it: waiting for the
+  // program's next byte with none unread, holding its answer for ReleaseAnswer, or stopped.
+  bool Quiet() const;
+  // Told by a virtual clock that the program waits on the line for `events`.
+  void ProgramWaits(short events);
   // The program's descriptor of the line, or -1 when it holds the line not open: a descriptor of
   // this process other than the emulator's own that stands on it.
   int ProgramDescriptor() const;
@@ -84,17 +99,14 @@ class BrivoxEmulator {
   void Serve(const std::array<uint8_t, 3>& command);
   void HangUp();
   void WaitUntilReadable();
-  // Waits (a bounded while) until the thread that made the emulator is held in its write of the
-  // command; false when the emulator is stopped meanwhile.
-  bool AwaitBlockedCommandWrite();
-  void RefuseSettings(int error);
+  void SetFlag(bool& flag, bool value);
+  void RefuseSettings(const BrivoxBehaviour& behaviour);
 
   std::string path_;
   int master_ = -1;
   int slave_ = -1;  // held open so the line stays up between the program's transfers
   int null_ = -1;   // takes the master's place when the line is hung up
   int wake_[2] = {-1, -1};
-  int ownerSyscall_ = -1;  // what the thread that made the emulator (the program's) is doing
   std::thread thread_;
   // With pacing: when the line is next free (CLOCK_MONOTONIC, nanoseconds).
   long long lineFree_ = 0;
@@ -112,4 +124,7 @@ class BrivoxEmulator {
   bool released_ = false;
   int answers_ = 0;
   bool hungUp_ = false;
+  bool receiving_ = false;  // waiting for a byte from the program
+  bool holding_ = false;    // holding the answer until it is released
+  bool finished_ = false;   // the emulator's thread has ended
 };

@@ -1,29 +1,20 @@
 // The program started headless with the Brivox emulator on a pseudo-terminal, its path typed into
-// SerialBox. The answer polls run on a counting clock: the emulator's answer is let go at the wait
-// the test names, so that when it arrives never depends on the machine's load.
+// SerialBox. Everything runs on a virtual clock: the emulator's answer is let go at the answer poll
+// the test names, and the waits for stream bytes end with the byte or at their bound as the
+// emulator's state says (see VirtualClock), so that nothing depends on the machine's load.
 #pragma once
 #include <dirent.h>
 
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "device/BrivoxLink.h"
 #include "device/SerialLine.h"
 #include "support/BrivoxEmulator.h"
 #include "support/ProgramFixture.h"
 #include "support/VirtualClock.h"
-
-// The virtual clock, with a hook after each wait.
-class CountingClock final : public VirtualClock {
- public:
-  std::function<void(int count)> OnWait;  // after each wait, with the count so far
-  void SleepMs(int ms) override {
-    VirtualClock::SleepMs(ms);
-    if (OnWait) OnWait(static_cast<int>(Waits.size()));
-  }
-};
 
 // The descriptors the process has open.
 inline int OpenDescriptors() {
@@ -57,13 +48,11 @@ struct Frame {
 struct Told {
   std::string Text;
   bool PortOpen, BarVisible, CommandsUsable;
+  int64_t AtMs;  // virtual time
 };
 
 class EepromFixture : public ProgramFixture {
  protected:
-  // Short enough that a device falling silent costs a test little, long enough for a loaded machine.
-  static constexpr int kTestWaitLimitMs = 250;
-
   explicit EepromFixture(BrivoxBehaviour behaviour = ReleasedAnswer()) : emu(behaviour) {}
 
   static BrivoxBehaviour ReleasedAnswer() {
@@ -74,7 +63,8 @@ class EepromFixture : public ProgramFixture {
 
   void SetUp() override {
     ProgramFixture::SetUp();
-    serial::SetStreamWaitLimitMs(kTestWaitLimitMs);
+    clock.PeerQuiet = [this] { return device->Quiet(); };
+    clock.OnLineWait = [this](short events) { device->ProgramWaits(events); };
     clock.OnWait = [this](int count) {
       if (count == releaseAtWait) emu.ReleaseAnswer();
     };
@@ -95,7 +85,7 @@ class EepromFixture : public ProgramFixture {
     ui->OnProcessMessages = [this] { EventsHandled(); };
     ui->OnMessage = [this](const tk::headless::Shown& shown) {
       told.push_back({shown.Text, device->HeldOpen(), form->ProgressBar1->Visible(),
-                      MenuCommands() && form->ToolBar1->Enabled() && form->PageControl1->Enabled()});
+                      MenuCommands() && form->ToolBar1->Enabled() && form->PageControl1->Enabled(), clock.NowMs()});
     };
   }
 
@@ -103,7 +93,7 @@ class EepromFixture : public ProgramFixture {
   // while a byte is awaited belong to the byte the cursor then stands after (for a read, the last
   // one stored; for a write, the one just sent), so each byte keeps one frame, the last taken.
   void EventsHandled() {
-    eventTimes.push_back(std::chrono::steady_clock::now());
+    eventTimes.push_back(clock.NowMs());
     const int cursor = GridRow * 16 + GridCol;
     const Frame frame{form->ProgressBar1->Visible(), form->ProgressBar1->Position(), MenuCommands(),
                       Usable(form->MenuItem10),      form->ToolBar1->Enabled(),      form->PageControl1->Enabled()};
@@ -131,7 +121,6 @@ class EepromFixture : public ProgramFixture {
 
   void TearDown() override {
     SetClock(nullptr);
-    serial::SetStreamWaitLimitMs(0);
     ProgramFixture::TearDown();
   }
 
@@ -154,6 +143,7 @@ class EepromFixture : public ProgramFixture {
   // descriptor open and the bar hidden.
   void Transfer(bool write) {
     clock.Waits.clear();
+    clock.LineWaits.clear();
     frames.clear();
     eventTimes.clear();
     told.clear();
@@ -185,8 +175,8 @@ class EepromFixture : public ProgramFixture {
   int releaseAtWait = 1;  // 0: never
   std::vector<Frame> frames;
   int frameCursor = -1;
-  int callsOnFrame = 0;                                           // the calls that made or remade the last frame
-  std::vector<std::chrono::steady_clock::time_point> eventTimes;  // every call, the waits' included
+  int callsOnFrame = 0;             // the calls that made or remade the last frame
+  std::vector<int64_t> eventTimes;  // the virtual time of every call, the waits' included
   std::vector<Told> told;
   // At each call, with the number of frames so far.
   std::function<void(int frame)> duringTransfer;

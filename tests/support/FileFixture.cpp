@@ -5,7 +5,6 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -59,13 +58,28 @@ std::vector<std::string> FileFixture::Recent() const {
   return {form->MenuItem32->Caption(), form->MenuItem33->Caption(), form->MenuItem34->Caption()};
 }
 
-bool FileFixture::EndsWithinASecond(const std::function<void()>& action) {
-  ::alarm(10);
-  const auto start = std::chrono::steady_clock::now();
+namespace {
+
+// What the process has read through read calls so far, as the kernel counts it.
+uint64_t BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  uint64_t value = 0;
+  while (io >> key >> value)
+    if (key == "rchar:") return value;
+  ADD_FAILURE() << "/proc/self/io gives no rchar";
+  return 0;
+}
+
+}  // namespace
+
+uint64_t FileFixture::BytesReadBy(const std::function<void()>& action) {
+  ::alarm(60);
+  const uint64_t before = BytesReadSoFar();
   action();
-  const auto took = std::chrono::steady_clock::now() - start;
+  const uint64_t read = BytesReadSoFar() - before;
   ::alarm(0);
-  return took < std::chrono::seconds(1);
+  return read;
 }
 
 void FileFixture::MakeFifo(const std::string& name) const {

@@ -27,9 +27,10 @@ class FileFixture : public ProgramFixture {
   // The recent-file items, newest first.
   std::vector<std::string> Recent() const;
   std::string PanelName() const { return form->StatusBar1->PanelText(2); }
-  // Runs the action and tells whether it ended within a second. One that blocks ends the test
-  // program after ten seconds rather than hang it.
-  static bool EndsWithinASecond(const std::function<void()>& action);
+  // Runs the action and tells how many bytes the process read meanwhile (of any file), so that a
+  // test can tell an action that reads a whole file from one that stops at once. An action that
+  // blocks ends the test program after a minute rather than hang it.
+  static uint64_t BytesReadBy(const std::function<void()>& action);
   // Makes a FIFO, a link to /dev/zero and a listening socket of these names in the folder.
   void MakeFifo(const std::string& name) const;
   void MakeLinkToDevZero(const std::string& name) const;

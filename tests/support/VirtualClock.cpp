@@ -1,5 +1,9 @@
 #include "support/VirtualClock.h"
 
+#include <poll.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <numeric>
 
 void VirtualClock::SleepMs(int ms) {
@@ -9,4 +13,27 @@ void VirtualClock::SleepMs(int ms) {
 
 int64_t VirtualClock::TotalMs() const {
   return std::accumulate(Waits.begin(), Waits.end(), int64_t{0});
+}
+
+int VirtualClock::WaitReady(int fd, short events, int limitMs) {
+  if (OnLineWait) OnLineWait(events);
+  const int limit = std::max(limitMs, 0);
+  for (;;) {
+    // Asked before the line is looked at: a device quiet then has sent all it will.
+    const bool quiet = !PeerQuiet || PeerQuiet();
+    pollfd p{fd, events, 0};
+    // Quiet, the wait still takes a little real time, so that a window throttling its event checks
+    // in real time handles its events between the slices of a wait.
+    const int r = ::poll(&p, 1, quiet ? std::min(limit, 1) : 2);
+    if (r < 0 && errno == EINTR) continue;
+    if (r != 0) {
+      LineWaits.push_back({limitMs, false});
+      return r > 0 ? 1 : -1;
+    }
+    if (quiet) {
+      now_ += limit;
+      LineWaits.push_back({limitMs, true});
+      return 0;
+    }
+  }
 }

@@ -1,0 +1,264 @@
+// The programmer's wire protocol on its own, against the emulator, on virtual time: what the
+// handshake and the streams return, their bounds, and the caller's part between bytes and slices.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <memory>
+
+#include "device/BrivoxLink.h"
+#include "support/BrivoxEmulator.h"
+#include "support/VirtualClock.h"
+
+namespace {
+
+class BrivoxLinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    clock.PeerQuiet = [this] { return !emu || emu->Quiet(); };
+    clock.OnLineWait = [this](short events) {
+      if (emu) emu->ProgramWaits(events);
+    };
+    clock.OnWait = [this](int count) {
+      if (count == releaseAt) emu->ReleaseAnswer();
+    };
+    SetClock(&clock);
+  }
+  void TearDown() override { SetClock(nullptr); }
+
+  // A device whose answer goes at the first answer poll.
+  void Make(BrivoxBehaviour b = {}) {
+    b.AnswerOnRelease = b.Answer.has_value();
+    releaseAt = b.Answer ? 1 : 0;
+    clock.Waits.clear();
+    emu = std::make_unique<BrivoxEmulator>(b);
+  }
+
+  // A line on which the device has answered ready to a 24x00/01 command in that direction.
+  serial::Line Ready(uint8_t direction) {
+    uint8_t Cmd[3] = {brivox::kCommandCode, 0, direction};
+    brivox::Started s = brivox::SendCommand(emu->Path(), Cmd);
+    EXPECT_EQ(s.result, brivox::Handshake::Ready);
+    return std::move(s.line);
+  }
+
+  // Hooks that count and stamp the calls between slices, and end the stream at `size` bytes.
+  brivox::Hooks Counting(int size) {
+    return {[size] { return size; },
+            [this] {
+              waited.push_back(clock.NowMs());
+              return keepWaiting;
+            }};
+  }
+
+  CountingClock clock;
+  std::unique_ptr<BrivoxEmulator> emu;
+  int releaseAt = 1;
+  std::vector<int64_t> waited;  // the virtual time of each call between slices
+  bool keepWaiting = true;
+};
+
+BrivoxBehaviour StopAfter(int bytes) {
+  BrivoxBehaviour b;
+  b.StopAfter = bytes;
+  return b;
+}
+
+}  // namespace
+
+TEST_F(BrivoxLinkTest, TheHandshakeSaysHowItWent) {
+  using H = brivox::Handshake;
+  struct Case {
+    const char* what;
+    BrivoxBehaviour behaviour;
+    std::string path;  // empty: the emulator's
+    H result;
+    int error;
+    uint8_t byte0, byte2;
+    int64_t sendMs;  // virtual time the command's write took
+  };
+  BrivoxBehaviour answer42, zero, silent, refused, unreadable, held, unplugged;
+  answer42.Answer = 0x42;
+  zero.Answer = 0x00;
+  silent.Answer = std::nullopt;
+  refused.RefuseSettings = EINVAL;
+  unreadable.RefuseQuery = EIO;
+  held.HoldOutput = true;
+  unplugged.UnplugDuringCommand = true;
+  const Case cases[] = {
+      {"ready", answer42, "", H::Ready, 0, 0x42, brivox::kReady, 0},
+      {"no EEPROM", zero, "", H::NoEeprom, 0, 0x00, 1, 0},
+      {"silent", silent, "", H::NoAnswer, 0, 0xD3, 1, 0},
+      {"settings refused", refused, "", H::SettingsRefused, EINVAL, 0xD3, 1, 0},
+      {"settings unreadable", unreadable, "", H::SettingsRefused, EIO, 0xD3, 1, 0},
+      {"held line", held, "", H::SendFailed, 0, 0xD3, 1, 30},
+      {"unplugged", unplugged, "", H::SendFailed, 0, 0xD3, 1, 0},
+      {"no terminal", {}, "/dev/null", H::NotSerial, 0, 0xD3, 1, 0},
+      {"no device", {}, "/nonexistent/ttyS9", H::CannotOpen, 0, 0xD3, 1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Make(c.behaviour);
+    clock.Waits.clear();
+    const int64_t start = clock.NowMs();
+    uint8_t Cmd[3] = {brivox::kCommandCode, 4, 1};
+    brivox::Started s = brivox::SendCommand(c.path.empty() ? emu->Path() : c.path, Cmd, 30);
+    EXPECT_EQ(s.result, c.result);
+    EXPECT_EQ(s.error, c.error);
+    EXPECT_EQ(s.line.IsOpen(), c.result != H::CannotOpen);
+    EXPECT_EQ(Cmd[0], c.byte0);
+    EXPECT_EQ(Cmd[1], 4);
+    EXPECT_EQ(Cmd[2], c.byte2);
+    const bool sent = c.result == H::Ready || c.result == H::NoEeprom || c.result == H::NoAnswer;
+    EXPECT_EQ(clock.Waits, sent ? std::vector<int>(c.result == H::NoAnswer ? 36 : 1, 1) : std::vector<int>{});
+    EXPECT_EQ(clock.NowMs() - start - clock.TotalMs(), c.sendMs);
+    if (sent) {
+      EXPECT_TRUE(emu->AwaitCommands(1));
+      EXPECT_EQ(emu->Commands(), (std::vector<std::array<uint8_t, 3>>{{0xD3, 4, 1}}));
+    } else {
+      EXPECT_TRUE(emu->Commands().empty());
+    }
+    s.line.Close();
+    emu.reset();
+  }
+}
+
+TEST_F(BrivoxLinkTest, AReadStreamMovesTheChipAndEndsAtTheSizeAskedAtEachStep) {
+  Make();
+  serial::Line line = Ready(brivox::kDirectionRead);
+  const int64_t start = clock.NowMs();
+  int size = 128;
+  std::vector<uint8_t> got;
+  const brivox::StreamResult r =
+      brivox::ReadStream(line, 1000, {[&] { return size; }, [] { return true; }}, [&](int i, uint8_t byte) {
+        got.push_back(byte);
+        EXPECT_EQ(i, static_cast<int>(got.size()));
+        if (i == 50) size = 70;  // the buffer shrank
+        return true;
+      });
+  EXPECT_EQ(r.end, brivox::StreamEnd::Done);
+  EXPECT_EQ(r.moved, 70);
+  auto chip = emu->Memory();
+  EXPECT_EQ(got, std::vector<uint8_t>(chip.begin(), chip.begin() + 70));
+  EXPECT_EQ(clock.NowMs(), start) << "a stream that flows waits for no bound";
+}
+
+TEST_F(BrivoxLinkTest, AWriteSendsEachByteAfterThePreviousAcknowledgement) {
+  BrivoxBehaviour b;
+  b.Ack = 0x5A;
+  Make(b);
+  emu->SetMemory({});
+  serial::Line line = Ready(brivox::kDirectionWrite);
+  std::vector<uint8_t> data(128);
+  for (size_t a = 0; a < data.size(); ++a) data[a] = static_cast<uint8_t>(a * 13 + 7);
+  size_t next = 0;
+  int acks = 0;
+  const brivox::StreamResult r = brivox::WriteStream(
+      line, 1000, Counting(128), [&] { return data.at(next++); },
+      [&](int i, uint8_t ack) {
+        EXPECT_EQ(i, ++acks);
+        EXPECT_EQ(ack, 0x5A);
+        return true;
+      });
+  EXPECT_EQ(r.end, brivox::StreamEnd::Done);
+  EXPECT_EQ(r.moved, 128);
+  EXPECT_EQ(emu->Written(), data);
+  EXPECT_EQ(emu->EarlyBytes(), 0);
+  EXPECT_TRUE(waited.empty());
+}
+
+// The device falls silent after 40 bytes, or, for a write, also stops taking them: the stream
+// ends at the address awaited when its bound is over, neither earlier nor a slice later, and the
+// caller had its turn at every slice.
+TEST_F(BrivoxLinkTest, AStalledStreamEndsAtItsBoundWithTheCallerCalledEverySlice) {
+  struct Case {
+    bool write, hold;
+  } kinds[] = {{false, false}, {true, false}, {true, true}};
+  for (const Case& k : kinds) {
+    for (int bound : {0, 1, 19, 20, 21, 100, 1000}) {
+      SCOPED_TRACE(std::string(k.write ? (k.hold ? "write held" : "write") : "read") + ", bound " +
+                   std::to_string(bound));
+      BrivoxBehaviour b = StopAfter(40);
+      b.HoldAtStop = k.hold;
+      Make(b);
+      serial::Line line = Ready(k.write ? brivox::kDirectionWrite : brivox::kDirectionRead);
+      waited.clear();
+      const int64_t start = clock.NowMs();
+      const auto r =
+          k.write ? brivox::WriteStream(
+                        line, bound, Counting(128), [] { return uint8_t{0x33}; }, [](int, uint8_t) { return true; })
+                  : brivox::ReadStream(line, bound, Counting(128), [](int, uint8_t) { return true; });
+      EXPECT_EQ(r.end, brivox::StreamEnd::Stalled);
+      EXPECT_EQ(r.moved, 40);
+      EXPECT_EQ(clock.NowMs() - start, bound);
+      ASSERT_EQ(waited.size(), static_cast<size_t>(std::max(1, (bound + 19) / 20)));
+      int64_t last = start;
+      for (int64_t t : waited) {
+        EXPECT_LE(t - last, brivox::kSliceMs);
+        last = t;
+      }
+      EXPECT_EQ(waited.back(), start + bound);
+      if (k.write) {
+        EXPECT_EQ(emu->Written().size(), 40u);
+      }
+      line.Close();
+      emu.reset();
+    }
+  }
+}
+
+TEST_F(BrivoxLinkTest, ALostLineEndsTheStreamAtOnce) {
+  for (bool write : {false, true}) {
+    SCOPED_TRACE(write ? "write" : "read");
+    BrivoxBehaviour b = StopAfter(40);
+    b.HangUpAtStop = true;
+    Make(b);
+    serial::Line line = Ready(write ? brivox::kDirectionWrite : brivox::kDirectionRead);
+    const int64_t start = clock.NowMs();
+    const auto r = write
+                       ? brivox::WriteStream(
+                             line, 1000, Counting(128), [] { return uint8_t{0x44}; }, [](int, uint8_t) { return true; })
+                       : brivox::ReadStream(line, 1000, Counting(128), [](int, uint8_t) { return true; });
+    EXPECT_EQ(r.end, brivox::StreamEnd::Lost);
+    EXPECT_LE(r.moved, 40);
+    if (write) {
+      EXPECT_EQ(r.moved, 40);
+    }
+    EXPECT_EQ(clock.NowMs(), start);
+    EXPECT_TRUE(waited.empty());
+    line.Close();
+    emu.reset();
+  }
+}
+
+TEST_F(BrivoxLinkTest, TheCallerStopsTheStreamAfterAByteOrBetweenSlices) {
+  for (bool write : {false, true}) {
+    SCOPED_TRACE(write ? "write" : "read");
+    // After the fifth byte.
+    Make();
+    serial::Line line = Ready(write ? brivox::kDirectionWrite : brivox::kDirectionRead);
+    const auto fifth = [](int i, uint8_t) { return i < 5; };
+    auto r = write ? brivox::WriteStream(
+                         line, 1000, Counting(128), [] { return uint8_t{1}; }, fifth)
+                   : brivox::ReadStream(line, 1000, Counting(128), fifth);
+    EXPECT_EQ(r.end, brivox::StreamEnd::Stopped);
+    EXPECT_EQ(r.moved, 5);
+    line.Close();
+    // At the first slice of a stalled wait.
+    Make(StopAfter(40));
+    line = Ready(write ? brivox::kDirectionWrite : brivox::kDirectionRead);
+    keepWaiting = false;
+    waited.clear();
+    const int64_t start = clock.NowMs();
+    const auto on = [](int, uint8_t) { return true; };
+    r = write ? brivox::WriteStream(
+                    line, 1000, Counting(128), [] { return uint8_t{1}; }, on)
+              : brivox::ReadStream(line, 1000, Counting(128), on);
+    EXPECT_EQ(r.end, brivox::StreamEnd::Stopped);
+    EXPECT_EQ(r.moved, 40);
+    EXPECT_EQ(waited.size(), 1u);
+    EXPECT_EQ(clock.NowMs() - start, brivox::kSliceMs);
+    keepWaiting = true;
+    line.Close();
+    emu.reset();
+  }
+}

@@ -1,0 +1,118 @@
+// A serial line gets back the settings it had once a transfer is over, however the transfer ended.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "support/EepromFixture.h"
+
+using namespace tk;
+
+namespace {
+
+// Settings no transfer would leave: an odd speed, two stop bits, odd parity, flow control, echo,
+// canonical input, translations and a waiting read. A pseudo-terminal keeps all of them but the
+// character size and parity enable, which it forces to 8 bits without parity.
+termios Distinctive(termios t) {
+  t.c_iflag = ICRNL | IXON | IXOFF | INPCK | ISTRIP;
+  t.c_oflag = OPOST | ONLCR | OCRNL;
+  t.c_cflag = CS7 | PARENB | PARODD | CSTOPB | CREAD | HUPCL | CRTSCTS;
+  t.c_lflag = ECHO | ECHOE | ECHOK | ICANON | ISIG | IEXTEN;
+  t.c_cc[VMIN] = 3;
+  t.c_cc[VTIME] = 7;
+  t.c_cc[VINTR] = 0x05;
+  cfsetispeed(&t, B1800);
+  cfsetospeed(&t, B1800);
+  return t;
+}
+
+void ExpectSameSettings(const termios& a, const termios& b) {
+  EXPECT_EQ(a.c_iflag, b.c_iflag);
+  EXPECT_EQ(a.c_oflag, b.c_oflag);
+  EXPECT_EQ(a.c_cflag, b.c_cflag);
+  EXPECT_EQ(a.c_lflag, b.c_lflag);
+  EXPECT_EQ(std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc), 0) << "control characters, VMIN, VTIME";
+  EXPECT_EQ(cfgetispeed(&a), cfgetispeed(&b));
+  EXPECT_EQ(cfgetospeed(&a), cfgetospeed(&b));
+}
+
+}  // namespace
+
+class EepromLineSettings : public EepromFixture {};
+
+TEST_F(EepromLineSettings, TheLineGetsBackItsSettingsHoweverTheTransferEnds) {
+  struct Case {
+    const char* what;
+    bool write;
+    std::optional<uint8_t> answer;
+    int stopAfter;
+    bool hangUp, closeWindow;
+    std::string message;  // the start of the one message, or none
+  } cases[] = {
+      {"read done", false, 0x01, -1, false, false, ""},
+      {"write done", true, 0x01, -1, false, false, ""},
+      {"no EEPROM", false, 0x00, -1, false, false, "Error: EEPROM no encontrada"},
+      {"no answer", true, std::nullopt, -1, false, false, "Brivox no encontrado"},
+      {"read stalled", false, 0x01, 40, false, false, "Error: Brivox dejó de responder en la dirección 0028"},
+      {"write stalled", true, 0x01, 40, false, false, "Error: Brivox dejó de responder en la dirección 0028"},
+      {"window closed", false, 0x01, 40, false, true, ""},
+      {"line lost", true, 0x01, 40, true, false, "Error: se perdió la conexión con Brivox en la dirección "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BrivoxBehaviour b = ReleasedAnswer();
+    b.Answer = c.answer;
+    b.StopAfter = c.stopAfter;
+    b.HangUpAtStop = c.hangUp;
+    auto other = Another(b);
+    if (!c.answer) clock.OnWait = nullptr;
+    other->SetLineSettings(Distinctive(*other->LineSettings()));
+    const termios before = *other->LineSettings();
+    ASSERT_EQ(cfgetospeed(&before), static_cast<speed_t>(B1800));
+    ASSERT_TRUE(before.c_lflag & ICANON);
+    if (c.closeWindow)
+      duringTransfer = [this](int frame) {
+        if (frame == 5) form->Close();
+      };
+    ui->Clear();
+    Transfer(c.write);
+    duringTransfer = nullptr;
+    EXPECT_FALSE(other->HeldOpen());
+    EXPECT_TRUE(ui->Errors().empty());
+    if (c.message.empty()) {
+      EXPECT_TRUE(ui->Messages().empty());
+    } else {
+      ASSERT_EQ(ui->Messages().size(), 1u);
+      EXPECT_EQ(ui->Messages()[0].substr(0, c.message.size()), c.message);
+    }
+    if (c.hangUp) {
+      // A device that has gone takes no settings, and that is no error of the transfer.
+      EXPECT_TRUE(other->AwaitHangUp());
+    } else {
+      auto after = other->LineSettings();
+      ASSERT_TRUE(after);
+      ExpectSameSettings(*after, before);
+    }
+    if (c.closeWindow) Restart();
+  }
+}
+
+// Putting back the settings of a line that has gone is no error, and the handle is closed all the
+// same.
+TEST(SerialLine, ClosingALineWhoseDeviceHasGoneIsNoError) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  serial::Line line = serial::Line::Open(ptsname(master));
+  ASSERT_TRUE(line.IsOpen());
+  ASSERT_TRUE(line.IsTerminal());
+  ASSERT_EQ(line.ApplyLinkSettings(), 0);
+  const int fd = line.Fd();
+  ::close(master);  // the line hangs up
+  EXPECT_EQ(line.Close(), 0);
+  EXPECT_FALSE(line.IsOpen());
+  EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "the handle was closed";
+}

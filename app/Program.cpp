@@ -1,11 +1,16 @@
 #include "app/Program.h"
 
+#include <csignal>
+
 #include "app/Unit1.h"
 #include "app/about.h"
 #include "files/fill.h"
 #include "port/portintf.h"
 
 void StartProgram(std::unique_ptr<tk::WidgetSet> widgetSet, PortIO& portIO) {
+  // A write past the file size limit is an error the save reports (EFBIG), not the end of the
+  // program and its buffers.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Module initialisation: fill and about have nothing to do; Unit1 creates the port object.
   ParallelPort = new TPortIntf(portIO);
   GridCol = 0;

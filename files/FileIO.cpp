@@ -183,7 +183,7 @@ int WriteInPlace(const std::string& fileName, const void* data, size_t size) {
   return CloseChecked(fd, error);
 }
 
-// The folder refuses a new name there, though the file itself may be writable.
+// The folder refuses a new file or a new name, though the file itself may be writable.
 bool FolderRefuses(int error) {
   return error == EACCES || error == EPERM || error == EROFS;
 }
@@ -238,11 +238,17 @@ int WriteWholeFile(const std::string& fileName, const void* data, size_t size) {
   if (error == 0) error = WriteAll(fd, data, size);
   if (error == 0) error = FsyncChecked(fd);
   error = CloseChecked(fd, error);
-  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0) error = errno;
   if (error != 0) {
     ::unlink(temp.c_str());
-    // A file mounted on its own name (a bind mount) cannot be replaced, only written.
-    return exists && (error == EBUSY || error == EXDEV) ? WriteInPlace(target, data, size) : error;
+    return error;
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    error = errno;
+    ::unlink(temp.c_str());
+    // A sticky folder keeps another user's file from being replaced, and a file mounted on its
+    // own name (a bind mount) cannot be replaced at all: both can still be written.
+    return exists && (FolderRefuses(error) || error == EBUSY || error == EXDEV) ? WriteInPlace(target, data, size)
+                                                                                : error;
   }
   // The rename reaches the disk with the folder. Some file systems refuse to sync a folder; the
   // file is replaced all the same.

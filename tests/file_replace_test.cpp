@@ -96,23 +96,23 @@ TEST_F(SafeSave, PastTheFileSizeLimitTheOldFileStays) {
   }
 }
 
-// A small file system of its own, mounted on a folder (root only), filled up by the test.
-class SmallDisk {
+// A mount made by the test (root only), undone when it goes.
+class Mounted {
  public:
-  // Empty when it is mounted, else why not.
-  std::string Mount(const std::string& folder) {
-    if (::geteuid() != 0) return "only root mounts a file system";
+  // Empty when `what` is mounted on `where`, else why not.
+  std::string Mount(const std::string& what, const std::string& where, const char* type, unsigned long flags,
+                    const char* options) {
+    if (::geteuid() != 0) return "only root mounts";
     // In a mount namespace of this process's own where it may have one, so that the mount goes
     // with the process however it ends.
     if (::unshare(CLONE_NEWNS) == 0) ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
-    std::filesystem::create_directory(folder);
-    if (::mount("qorvel-small", folder.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=512k,mode=0755") != 0)
-      return std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
-    folder_ = folder;
+    if (::mount(what.c_str(), where.c_str(), type, flags, options) != 0)
+      return "cannot mount " + what + " here: " + std::strerror(errno);
+    where_ = where;
     return "";
   }
-  ~SmallDisk() {
-    if (!folder_.empty()) ::umount2(folder_.c_str(), MNT_DETACH);
+  ~Mounted() {
+    if (!where_.empty()) ::umount2(where_.c_str(), MNT_DETACH);
   }
   // Writes a file until the disk is full, then gives back `spare` bytes of it.
   static void FillUp(const std::string& path, off_t spare) {
@@ -129,18 +129,22 @@ class SmallDisk {
   }
 
  private:
-  std::string folder_;
+  std::string where_;
 };
 
 TEST_F(SafeSave, OnAFullDiskTheOldFileStays) {
-  SmallDisk disk;
+  // A small file system of its own, filled up.
+  Mounted disk;
   const std::string small = Path("small");
-  if (const std::string why = disk.Mount(small); !why.empty()) GTEST_SKIP() << why;
+  std::filesystem::create_directory(small);
+  if (const std::string why = disk.Mount("qorvel-small", small, "tmpfs", MS_NOSUID | MS_NODEV, "size=512k,mode=0755");
+      !why.empty())
+    GTEST_SKIP() << why;
   FillWholeBuffer();
   const auto old = Pattern(12000, 8);
   for (const char* n : {"old.hex", "old.bin"}) WriteBytes(small + "/" + n, old);
   // Room for less than either file: 180236 bytes as Intel HEX, 65536 as binary.
-  SmallDisk::FillUp(small + "/filler", 16384);
+  Mounted::FillUp(small + "/filler", 16384);
   for (const char* n : {"old.hex", "old.bin"}) {
     const std::string name = small + "/" + n;
     ui->Clear();
@@ -156,6 +160,24 @@ TEST_F(SafeSave, OnAFullDiskTheOldFileStays) {
   EXPECT_EQ(ReadBytes(small + "/old.bin"), bytes);
   EXPECT_EQ(ReadBytes(small + "/old.hex").size(), 180236u);
   EXPECT_EQ(Entries(small), (std::vector<std::string>{"old.bin", "old.hex"}));
+}
+
+// A file mounted on its own name (as a container gets some) cannot be renamed over: it is written
+// in place.
+TEST_F(SafeSave, FileMountedOnItsNameIsWrittenInPlace) {
+  Fill(*form->StringGrid1, Pattern(128, 6));
+  form->SaveFile(Path("plain.bin"));
+  WriteText(Path("outside.bin"), "old contents");
+  WriteText(Path("mounted.bin"), "");
+  Mounted bind;
+  if (const std::string why = bind.Mount(Path("outside.bin"), Path("mounted.bin"), nullptr, MS_BIND, nullptr);
+      !why.empty())
+    GTEST_SKIP() << why;
+  SaveAs(Path("mounted.bin"));
+  EXPECT_EQ(Shown(), std::vector<std::string>{});
+  EXPECT_EQ(ReadBytes(Path("outside.bin")), ReadBytes(Path("plain.bin")));
+  EXPECT_EQ(Stat(Path("mounted.bin")).st_ino, Stat(Path("outside.bin")).st_ino) << "still mounted";
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"mounted.bin", "outside.bin", "plain.bin"}));
 }
 
 // A program killed while it saves leaves the file with either its old or its new contents.

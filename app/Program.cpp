@@ -1,5 +1,7 @@
 #include "app/Program.h"
 
+#include <csignal>
+
 #include "app/Unit1.h"
 #include "app/about.h"
 #include "device/ChipTable.h"
@@ -7,6 +9,9 @@
 #include "port/portintf.h"
 
 void StartProgram(std::unique_ptr<tk::WidgetSet> widgetSet, PortIO& portIO, const std::function<void()>& portTaken) {
+  // A write past the file size limit is an error the save reports (EFBIG), not the end of the
+  // program and its buffers.
+  std::signal(SIGXFSZ, SIG_IGN);
   // Module initialisation: fill and about have nothing to do; Unit1 creates the port object.
   ParallelPort = new TPortIntf(portIO);
   // The port's permission stays with the process; nothing after this needs root.

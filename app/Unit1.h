@@ -112,6 +112,8 @@ class TForm1 : public tk::TForm {
   // A reader's result for a file that exists but cannot be read: not a regular file (both readers),
   // or an error of the open or the read (the binary reader).
   static constexpr int32_t kFileReadFailed = -4;
+  // The reason of the last kFileReadFailed (an error of files/FileIO.h), for its message.
+  int FileReadError = 0;
   // The buffer's file name: the third status-bar panel and the current grid's Hint.
   void RecordFileName(const std::string& FileName);
 };

@@ -1,7 +1,14 @@
-// Loading and saving a whole 24x512 buffer (64 KiB) as Intel HEX and as binary, headless.
+// Loading and saving a whole 24x512 buffer (64 KiB) as Intel HEX and as binary, headless. A save
+// includes its flush to the disk; the flush of the same bytes is also timed on its own, so that
+// the save's own time is the difference.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "HeadlessProgram.h"
 #include "TempFolder.h"
@@ -62,10 +69,54 @@ void BM_SaveBin64K(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 65536);
 }
 
+// What a save flushes: a new file of these bytes, then its folder once it is renamed over the old
+// name. Only the two fsync calls are timed.
+void FlushAlone(benchmark::State& state, const std::string& name) {
+  Files& f = Shared();
+  const std::string path = f.dir.Path(name);
+  std::vector<char> bytes;
+  {
+    FILE* in = std::fopen(path.c_str(), "rb");
+    int c;
+    while ((c = std::fgetc(in)) != EOF) bytes.push_back(static_cast<char>(c));
+    std::fclose(in);
+  }
+  const std::string temp = f.dir.Path(".flush.tmp");
+  const int folder = ::open(f.dir.Path(".").c_str(), O_RDONLY | O_DIRECTORY);
+  using Clock = std::chrono::steady_clock;
+  for (auto _ : state) {
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) {
+      state.SkipWithError("cannot write the file");
+      break;
+    }
+    const auto start = Clock::now();
+    ::fsync(fd);
+    auto took = Clock::now() - start;
+    ::close(fd);
+    ::rename(temp.c_str(), path.c_str());
+    const auto folderStart = Clock::now();
+    ::fsync(folder);
+    took += Clock::now() - folderStart;
+    state.SetIterationTime(std::chrono::duration<double>(took).count());
+  }
+  ::close(folder);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes.size()));
+}
+
+void BM_FlushHex64K(benchmark::State& state) {
+  FlushAlone(state, "image.hex");
+}
+void BM_FlushBin64K(benchmark::State& state) {
+  FlushAlone(state, "image.bin");
+}
+
 }  // namespace
 
 BENCHMARK(BM_LoadHex64K)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveHex64K)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadBin64K)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveBin64K)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlushHex64K)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlushBin64K)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

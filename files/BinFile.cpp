@@ -13,7 +13,10 @@ int32_t TForm1::LoadBinFile(const std::string& FileName) {
   // One byte more than the buffer holds tells a file that does not fit, the largest buffer's too.
   // The file is read and closed before the buffer is touched.
   std::vector<uint8_t> bytes;
-  if (ReadFileStart(FileName, static_cast<size_t>(BufferSize) + 1, bytes) != 0) return kFileReadFailed;
+  if (int error = ReadFileStart(FileName, static_cast<size_t>(BufferSize) + 1, bytes)) {
+    FileReadError = error;
+    return kFileReadFailed;
+  }
   int32_t result = 0;
   size_t n = bytes.size();
   if (n > static_cast<size_t>(BufferSize)) {
@@ -34,8 +37,8 @@ bool TForm1::SaveBinFile(const std::string& FileName) {
     Read_DataExecute(this, bytes[count]);
     ++count;
   } while (count < kMaxBuffer && !GridEnd);
-  if (WriteWholeFile(FileName, bytes.data(), count) != 0) {
-    tk::Application->MessageBox("Error en archivo: " + FileName);
+  if (int error = WriteWholeFile(FileName, bytes.data(), count)) {
+    tk::Application->MessageBox("Error en archivo: " + FileErrorText(FileName, error));
     return false;
   }
   return true;

@@ -1,7 +1,10 @@
 // The file commands: "Abrir", the recent files, "Guardar" and "Guardar Como...".
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "app/Unit1.h"
+#include "files/FileIO.h"
 #include "toolkit/Convert.h"
 
 namespace {
@@ -11,9 +14,10 @@ bool IsHexFileName(const std::string& fileName) {
   return tk::UpperCase(tk::ExtractFileExt(fileName)) == ".HEX";
 }
 
+// A loop of links exists too: the reader tells why it cannot be read.
 bool Exists(const std::string& fileName) {
   struct stat st {};
-  return ::stat(fileName.c_str(), &st) == 0;
+  return ::stat(fileName.c_str(), &st) == 0 || errno == ELOOP;
 }
 
 }  // namespace
@@ -46,7 +50,7 @@ void TForm1::LoadFile(const std::string& FileName) {
   } else if (r == -1 || r == -2) {
     tk::Application->MessageBox("Archivo inválido: " + FileName);
   } else {
-    tk::Application->MessageBox("Error en archivo: " + FileName);
+    tk::Application->MessageBox("Error en archivo: " + FileErrorText(FileName, FileReadError));
   }
 }
 

@@ -1,6 +1,7 @@
 #include "files/FileIO.h"
 
 #include <fcntl.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -90,28 +91,173 @@ int ReadFileStart(const std::string& fileName, size_t limit, std::vector<uint8_t
   return error != 0 ? error : closeError;
 }
 
-int WriteWholeFile(const std::string& fileName, const void* data, size_t size) {
-  // Emptied only once it is known to be a regular file.
-  int fd = -1;
-  if (int error = OpenRegular(fileName, O_WRONLY | O_CREAT, fd)) return error;
-  if (::ftruncate(fd, 0) != 0) return CloseChecked(fd, errno);
+namespace {
+
+// As many links as the kernel itself follows in one name.
+constexpr int kMaxLinks = 40;
+// Room in a folder entry's name for the hidden temporary name made of the file's name.
+constexpr size_t kMaxTempBase = 200;
+
+// The folder part of a name ("." for a bare name) and the last part.
+void SplitName(const std::string& name, std::string& folder, std::string& base) {
+  const size_t slash = name.find_last_of('/');
+  folder = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+  base = slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// The name a write lands on: the links followed to the last one's target, which need not exist
+// yet. The new file must be made beside that target, so that the rename stays within one folder
+// and the link stays a link. 0 or the error (ELOOP for a loop of links).
+int FinalTarget(const std::string& fileName, std::string& target) {
+  target = fileName;
+  for (int hops = 0;; ++hops) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
+    if (!S_ISLNK(st.st_mode)) return 0;
+    if (hops == kMaxLinks) return ELOOP;
+    std::string link(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t n;
+    while ((n = ::readlink(target.c_str(), link.data(), link.size())) >= static_cast<ssize_t>(link.size()))
+      link.resize(link.size() * 2);
+    if (n < 0) return errno;
+    link.resize(static_cast<size_t>(n));
+    if (link.empty()) return ENOENT;
+    if (link[0] != '/') {
+      std::string folder, base;
+      SplitName(target, folder, base);
+      link = (folder == "/" ? "" : folder) + "/" + link;
+    }
+    target = std::move(link);
+  }
+}
+
+// Creates a new hidden file ".<base>.XXXXXX" in the folder, opened for writing, with the mode given
+// less the file-creation mask (as open makes it). 0 with the descriptor and the name, or the error.
+int CreateTemp(const std::string& folder, const std::string& base, mode_t mode, int& fd, std::string& name) {
+  static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static unsigned counter = 0;
+  const std::string stem = (folder == "/" ? "" : folder) + "/." + base.substr(0, kMaxTempBase) + ".";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6];
+    if (::getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+      const auto mixed = static_cast<unsigned>(::getpid()) * 2654435761u ^ ++counter * 40503u;
+      for (size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(mixed >> (4 * i));
+    }
+    name = stem;
+    for (unsigned char r : random) name += kChars[r % (sizeof kChars - 1)];
+    fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0) return 0;
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
+}
+
+int WriteAll(int fd, const void* data, size_t size) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   size_t done = 0;
-  int error = 0;
   while (done < size) {
     ssize_t n = ::write(fd, bytes + done, size - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      error = errno;
-      break;
+      return errno;
     }
-    if (n == 0) {
-      error = ENOSPC;
-      break;
-    }
+    if (n == 0) return ENOSPC;
     done += static_cast<size_t>(n);
   }
+  return 0;
+}
+
+int FsyncChecked(int fd) {
+  while (::fsync(fd) != 0)
+    if (errno != EINTR) return errno;
+  return 0;
+}
+
+// The old way, for a file whose folder takes no new name: emptied and written where it lies.
+int WriteInPlace(const std::string& fileName, const void* data, size_t size) {
+  int fd = -1;
+  if (int error = OpenRegular(fileName, O_WRONLY, fd)) return error;
+  if (::ftruncate(fd, 0) != 0) return CloseChecked(fd, errno);
+  int error = WriteAll(fd, data, size);
+  if (error == 0) error = FsyncChecked(fd);
   return CloseChecked(fd, error);
+}
+
+// The folder refuses a new file or a new name, though the file itself may be writable.
+bool FolderRefuses(int error) {
+  return error == EACCES || error == EPERM || error == EROFS;
+}
+
+// The temporary file takes the replaced file's owner and group where the process may set them,
+// then its permission bits (after the owner, which clears the set-user-ID bit).
+int TakeOwnerAndMode(int fd, const struct stat& old) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return errno;
+  if (st.st_uid != old.st_uid || st.st_gid != old.st_gid) {
+    if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+      if (errno != EPERM) return errno;
+      if (st.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM)
+        return errno;
+    }
+  }
+  if (::fchmod(fd, old.st_mode & 07777) != 0) return errno;
+  return 0;
+}
+
+}  // namespace
+
+int WriteWholeFile(const std::string& fileName, const void* data, size_t size) {
+  // The new contents go to a new file beside the old one, which is renamed over the name only once
+  // they are on the disk: a full disk, a size limit or a crash leaves the old file whole.
+  if (fileName.empty()) return ENOENT;
+  if (fileName.back() == '/') {
+    struct stat st {};
+    return ::stat(fileName.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) ? ENOTDIR : EISDIR;
+  }
+  std::string target;
+  if (int error = FinalTarget(fileName, target)) return error;
+  struct stat old {};
+  bool exists = true;
+  if (::stat(target.c_str(), &old) != 0) {
+    if (errno != ENOENT) return errno;
+    exists = false;
+  } else if (!S_ISREG(old.st_mode)) {
+    return NotRegular(old.st_mode);
+  } else if (::faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+    // A file the user may not write stays as it is, though its folder would take a new one.
+    return errno;
+  }
+  std::string folder, base, temp;
+  SplitName(target, folder, base);
+  int fd = -1;
+  // A new file gets what open gives for 0666; a replaced file's contents are private until it
+  // has its own bits.
+  int error = CreateTemp(folder, base, exists ? 0600 : 0666, fd, temp);
+  if (error != 0) return exists && FolderRefuses(error) ? WriteInPlace(target, data, size) : error;
+  if (exists) error = TakeOwnerAndMode(fd, old);
+  if (error == 0) error = WriteAll(fd, data, size);
+  if (error == 0) error = FsyncChecked(fd);
+  error = CloseChecked(fd, error);
+  if (error != 0) {
+    ::unlink(temp.c_str());
+    return error;
+  }
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    error = errno;
+    ::unlink(temp.c_str());
+    // A sticky folder keeps another user's file from being replaced, and a file mounted on its
+    // own name (a bind mount) cannot be replaced at all: both can still be written.
+    return exists && (FolderRefuses(error) || error == EBUSY || error == EXDEV) ? WriteInPlace(target, data, size)
+                                                                                : error;
+  }
+  // The rename reaches the disk with the folder. Some file systems refuse to sync a folder; the
+  // file is replaced all the same.
+  const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    FsyncChecked(dirFd);
+    ::close(dirFd);
+  }
+  return 0;
 }
 
 std::string FileErrorText(const std::string& fileName, int error) {
@@ -145,6 +291,12 @@ std::string FileErrorText(const std::string& fileName, int error) {
       break;
     case EIO:
       reason = "error de entrada/salida";
+      break;
+    case EFBIG:
+      reason = "el archivo supera el tamaño permitido";
+      break;
+    case ELOOP:
+      reason = "hay un ciclo de enlaces simbólicos";
       break;
     default:
       break;

@@ -37,10 +37,14 @@ class InputFile {
 // 0, or an error of InputFile or of the failed read or close.
 int ReadFileStart(const std::string& fileName, size_t limit, std::vector<uint8_t>& out);
 
-// Creates the file (emptied when it exists, read and write permission for everyone less the
-// file-creation mask) and writes `size` bytes. 0, EISDIR or kNotRegularFile for an existing name
-// that is not a regular file (left as it was), or the errno of the failed create, write or close;
-// a write that stops short without an error counts as ENOSPC.
+// Gives the file these `size` bytes as its whole contents. They are written to a new hidden file
+// in the folder of the file (of a link's final target), flushed to the disk and renamed over it,
+// so that on any failure the old file stays as it was and the new one is removed. A replaced file
+// keeps its permission bits, and its owner and group where the process may set them; a new file
+// gets read and write permission for everyone less the file-creation mask. Where the folder takes
+// no new file but the file may be written, it is emptied and written in place. 0, EISDIR or
+// kNotRegularFile for an existing name that is not a regular file (left as it was), or the errno
+// of the failed step; a write that stops short without an error counts as ENOSPC.
 int WriteWholeFile(const std::string& fileName, const void* data, size_t size);
 
 // A failure of one of the calls above as a text for the user: the file name and the reason.

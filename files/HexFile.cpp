@@ -13,7 +13,10 @@ int32_t TForm1::LoadHexFile(const std::string& FileName) {
   const int error = lines.Open(FileName);
   // A FIFO, a device or a folder may never end or wait for ever: refused before the buffer is
   // touched.
-  if (error == kNotRegularFile || error == EISDIR) return kFileReadFailed;
+  if (error == kNotRegularFile || error == EISDIR) {
+    FileReadError = error;
+    return kFileReadFailed;
+  }
   MenuItemNewClick(this);
   if (error != 0) throw tk::EFileError("No se puede leer el archivo " + FileErrorText(FileName, error));
   uint8_t data[hex::kMaxData];

@@ -1,10 +1,6 @@
 // "Abrir", the recent files, "Guardar" and "Guardar Como...", and the binary files.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <unistd.h>
-
-#include <csignal>
-#include <cstring>
 
 #include "support/ChipFacts.h"
 #include "support/FileFixture.h"
@@ -313,66 +309,51 @@ TEST_F(FileCommands, FailedSaveIsReportedAndNotRecorded) {
   Fill(*form->StringGrid1, {0x01});
   form->SaveFile(Path("ok.bin"));
   form->MenuItem32->SetCaption("r1");
+  const std::string notRegular = "no es un archivo regular (es una FIFO, un dispositivo o un socket)";
   struct Case {
     const char* name;
-    const char* reason;
+    std::string reason;
   } cases[] = {
-      {"full.bin", ""},
-      {"dir.bin", ""},
-      {"no/such.bin", ""},
-      {"fifo.bin", ""},
-      {"full.hex", "no es un archivo regular (es una FIFO, un dispositivo o un socket)"},
-      {"dir.hex", "es una carpeta"},
-      {"no/such.hex", "la carpeta o el archivo no existe"},
-      {"fifo.hex", "no es un archivo regular (es una FIFO, un dispositivo o un socket)"},
+      {"full", notRegular},
+      {"dir", "es una carpeta"},
+      {"no/such", "la carpeta o el archivo no existe"},
+      {"fifo", notRegular},
   };
   for (const Case& c : cases) {
-    ui->Clear();
-    EXPECT_LT(BytesReadBy([&] { SaveAs(Path(c.name)); }), 1u << 20) << c.name;
-    if (std::string(c.name).ends_with(".hex")) {
-      EXPECT_TRUE(ui->Messages().empty()) << c.name;
-      EXPECT_EQ(ui->Errors(),
-                std::vector<std::string>{"No se puede escribir el archivo " + Path(c.name) + ": " + c.reason});
-    } else {
-      EXPECT_TRUE(ui->Errors().empty()) << c.name;
-      EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error en archivo: " + Path(c.name)});
+    for (const std::string ext : {".bin", ".hex"}) {
+      const std::string name = Path(c.name + ext);
+      ui->Clear();
+      EXPECT_LT(BytesReadBy([&] { SaveAs(name); }), 1u << 20) << name;
+      if (ext == ".hex") {
+        EXPECT_TRUE(ui->Messages().empty()) << name;
+        EXPECT_EQ(ui->Errors(), std::vector<std::string>{"No se puede escribir el archivo " + name + ": " + c.reason});
+      } else {
+        EXPECT_TRUE(ui->Errors().empty()) << name;
+        EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error en archivo: " + name + ": " + c.reason});
+      }
+      ExpectRecorded(Path("ok.bin"));
+      EXPECT_EQ(Recent()[0], "r1");
     }
-    ExpectRecorded(Path("ok.bin"));
-    EXPECT_EQ(Recent()[0], "r1");
   }
-  EXPECT_TRUE(std::filesystem::is_fifo(Path("fifo.hex")));
-}
-
-// A write that fails on a regular file (here past the file size limit) is reported too.
-TEST_F(FileCommands, FailedWriteOfARegularFileIsReportedAndNotRecorded) {
-  ChooseChip(3);  // 2048 bytes: more than the limit in either format
-  rlimit old{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-  for (const char* n : {"big.bin", "big.hex"}) {
-    ui->Clear();
-    rlimit small = old;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    SaveAs(Path(n));
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
-    if (std::string(n).ends_with(".hex"))
-      EXPECT_EQ(ui->Errors(),
-                std::vector<std::string>{"No se puede escribir el archivo " + Path(n) + ": " + std::strerror(EFBIG)});
-    else
-      EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error en archivo: " + Path(n)});
-    ExpectRecorded("");
-  }
-  std::signal(SIGXFSZ, oldSignal);
+  for (const char* n : {"fifo.bin", "fifo.hex"}) EXPECT_TRUE(std::filesystem::is_fifo(Path(n))) << n;
+  for (const char* n : {"dir.bin", "dir.hex"}) EXPECT_TRUE(std::filesystem::is_empty(Path(n))) << n;
+  EXPECT_EQ(std::filesystem::read_symlink(Path("full.bin")), "/dev/full");
 }
 
 TEST_F(FileCommands, FailedSaveWithoutPermissionIsReported) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes any file";
+  // The folder would take a new file: the one the user may not write stays all the same.
   WriteBytes(Path("ro.bin"), {9});
+  WriteBytes(Path("ro.hex"), {9});
   std::filesystem::permissions(Path("ro.bin"), std::filesystem::perms::owner_read);
+  std::filesystem::permissions(Path("ro.hex"), std::filesystem::perms::owner_read);
   SaveAs(Path("ro.bin"));
-  EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error en archivo: " + Path("ro.bin")});
-  EXPECT_EQ(ReadBytes(Path("ro.bin")), std::vector<uint8_t>{9});
+  EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error en archivo: " + Path("ro.bin") + ": permiso denegado"});
+  SaveAs(Path("ro.hex"));
+  EXPECT_EQ(ui->Errors(),
+            std::vector<std::string>{"No se puede escribir el archivo " + Path("ro.hex") + ": permiso denegado"});
+  for (const char* n : {"ro.bin", "ro.hex"}) EXPECT_EQ(ReadBytes(Path(n)), std::vector<uint8_t>{9}) << n;
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"ro.bin", "ro.hex"}));
   ExpectRecorded("");
 }
 
@@ -420,7 +401,10 @@ TEST_F(FileCommandsOnAFilledBuffer, NameThatIsNotARegularFileIsRefusedAtOnceAndC
   for (const auto& name : names) {
     ui->Clear();
     EXPECT_LT(BytesReadBy([&] { Open(name); }), 1u << 20) << name;
-    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error en archivo: " + name});
+    const std::string reason = name.find("/dir.") != std::string::npos
+                                   ? "es una carpeta"
+                                   : "no es un archivo regular (es una FIFO, un dispositivo o un socket)";
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error en archivo: " + name + ": " + reason});
     EXPECT_TRUE(ui->Errors().empty()) << name;
     ExpectUnchanged(name);
   }
@@ -434,7 +418,7 @@ TEST_F(FileCommandsOnAFilledBuffer, ReadingWithoutPermission) {
   }
   // The binary reader changes nothing.
   Open(Path("noread.bin"));
-  EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error en archivo: " + Path("noread.bin")});
+  EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error en archivo: " + Path("noread.bin") + ": permiso denegado"});
   ExpectUnchanged("noread.bin");
   // The Intel HEX reader has cleared the buffer when its error ends the load.
   ui->Clear();

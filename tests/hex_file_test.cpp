@@ -221,6 +221,37 @@ TEST_F(HexFile, LongLinesReadTheirFieldsAndTheirLastTwoCharacters) {
   EXPECT_THROW(LoadText(a + between + "\n"), EConvertError);
 }
 
+// The reader takes the file in blocks of 16 KiB: a checksum that a block boundary splits, or that
+// begins a block, is read whole, and the line after it from its start.
+TEST_F(HexFile, ChecksumAcrossTheReadBlockBoundary) {
+  constexpr size_t kReadBlock = 16384;
+  ChooseChip(ItemOf("AT89C2051"));  // room for a 255-byte record
+  const auto data = Pattern(255, 21);
+  const std::string full = Record(0, 0x0000, data);
+  const std::string body = full.substr(0, full.size() - 2), sum = full.substr(full.size() - 2);
+  const std::string badSum = IntToHex(static_cast<uint32_t>(HexToInt(sum) + 1) & 0xFF, 2);
+  const std::string after = Record(0, 0x0100, {0x77});
+  auto expected = Erased(2048, {{0x100, 0x77}});
+  std::copy(data.begin(), data.end(), expected.begin());
+  struct Case {
+    const char* what;
+    size_t sumAt;  // the offset of the checksum's first character in the file
+  } cases[] = {
+      {"split between the two characters", kReadBlock - 1},
+      {"split right before them", kReadBlock},
+      {"split right after them", kReadBlock - 2},
+  };
+  for (const Case& c : cases) {
+    const std::string line = body + std::string(c.sumAt - body.size(), 'x');
+    ASSERT_GT(line.size() + 2, 521u);
+    EXPECT_EQ(LoadText(line + sum + "\n" + after + "\n"), 1) << c.what;
+    EXPECT_EQ(Buffer(), expected) << c.what;
+    EXPECT_EQ(LoadText(line + sum + "\n"), 255) << c.what;
+    EXPECT_EQ(LoadText(line + badSum + "\n" + after + "\n"), -2) << c.what;
+    EXPECT_EQ(Buffer(), Erased(2048)) << c.what;
+  }
+}
+
 TEST_F(HexFile, BadCellLeavesTheExistingFileUnchanged) {
   WriteText(Path("keep.hex"), "old contents\n");
   form->StringGrid1->SetCell(5, 3, "G1");

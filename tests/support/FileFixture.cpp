@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -42,6 +43,13 @@ std::vector<uint8_t> FileFixture::ReadBytes(const std::string& path) {
 std::string FileFixture::ReadText(const std::string& path) {
   auto bytes = ReadBytes(path);
   return std::string(bytes.begin(), bytes.end());
+}
+
+std::vector<std::string> FileFixture::Entries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 std::vector<uint8_t> FileFixture::Pattern(size_t n, unsigned seed) {

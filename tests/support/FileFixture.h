@@ -20,6 +20,8 @@ class FileFixture : public ProgramFixture {
   static void WriteText(const std::string& path, const std::string& text);
   static std::vector<uint8_t> ReadBytes(const std::string& path);
   static std::string ReadText(const std::string& path);
+  // The names in a folder, sorted, hidden ones included.
+  static std::vector<std::string> Entries(const std::filesystem::path& folder);
   // n bytes that differ from their neighbours and from "FF" in most places.
   static std::vector<uint8_t> Pattern(size_t n, unsigned seed = 1);
   // The current buffer's bytes.

@@ -1,0 +1,426 @@
+// A save replaces the file whole or not at all: the new contents go to a new file beside it that
+// is renamed over the name, so a size limit, a full disk or a killed program leaves the old file
+// as it was. Links stay links, and the replaced file keeps its permission bits and its owner.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sched.h>
+#include <sys/inotify.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstring>
+#include <thread>
+
+#include "support/ChipFacts.h"
+#include "support/FileFixture.h"
+
+namespace {
+constexpr int k24x512 = ItemOf("24x512");
+const std::string kNoSpace = "no queda espacio en el disco";
+const std::string kTooLarge = "el archivo supera el tamaño permitido";
+const std::string kLoop = "hay un ciclo de enlaces simbólicos";
+}  // namespace
+
+class SafeSave : public FileFixture {
+ protected:
+  void SaveAs(const std::string& name) {
+    ui->FileNames.push_back(name);
+    form->MenuItemSaveAs->UserClick();
+  }
+  // What the save of a file of this name shows when its writer fails for the reason.
+  static std::vector<std::string> Failure(const std::string& name, const std::string& reason) {
+    return {(name.ends_with(".hex") ? "No se puede escribir el archivo " : "Error en archivo: ") + name + ": " +
+            reason};
+  }
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> shown;
+    for (const auto& s : ui->Transcript) shown.push_back(s.Text);
+    return shown;
+  }
+  // A full 24x512 buffer with a name of its own, which a failed save must keep.
+  void FillWholeBuffer() {
+    ChooseChip(k24x512);
+    bytes = Pattern(65536, 5);
+    Fill(*form->StringGrid1, bytes);
+    form->StringGrid1->Hint = "mine.bin";
+    form->StatusBar1->SetPanelText(2, "mine.bin");
+  }
+  void ExpectBufferKept(const std::string& what) const {
+    EXPECT_EQ(Buffer(), bytes) << what;
+    EXPECT_EQ(PanelName(), "mine.bin") << what;
+    EXPECT_EQ(form->StringGrid1->Hint, "mine.bin") << what;
+  }
+  static struct stat Stat(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path << ": " << std::strerror(errno);
+    return st;
+  }
+
+  std::vector<uint8_t> bytes;
+};
+
+TEST_F(SafeSave, PastTheFileSizeLimitTheOldFileStays) {
+  // The program's start ignores the signal that would end it at the limit.
+  struct sigaction sa {};
+  ASSERT_EQ(::sigaction(SIGXFSZ, nullptr, &sa), 0);
+  ASSERT_EQ(sa.sa_handler, SIG_IGN);
+  FillWholeBuffer();
+  const auto old = Pattern(12000, 8);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  for (const char* n : {"old.hex", "old.bin", "new.hex", "new.bin"}) {
+    const std::string name = Path(n);
+    const bool exists = std::string(n).starts_with("old");
+    if (exists) WriteBytes(name, old);
+    ui->Clear();
+    rlimit small = saved;
+    small.rlim_cur = 30000;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    SaveAs(name);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    EXPECT_EQ(Shown(), Failure(name, kTooLarge));
+    if (exists)
+      EXPECT_EQ(ReadBytes(name), old) << n;
+    else
+      EXPECT_FALSE(std::filesystem::exists(name)) << n;
+    ExpectBufferKept(n);
+    std::filesystem::remove(name);
+    EXPECT_EQ(Entries(dir), std::vector<std::string>{}) << "no new file is left: " << n;
+  }
+}
+
+// A mount made by the test (root only), undone when it goes.
+class Mounted {
+ public:
+  // Empty when `what` is mounted on `where`, else why not.
+  std::string Mount(const std::string& what, const std::string& where, const char* type, unsigned long flags,
+                    const char* options) {
+    if (::geteuid() != 0) return "only root mounts";
+    // In a mount namespace of this process's own where it may have one, so that the mount goes
+    // with the process however it ends.
+    if (::unshare(CLONE_NEWNS) == 0) ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr);
+    if (::mount(what.c_str(), where.c_str(), type, flags, options) != 0)
+      return "cannot mount " + what + " here: " + std::strerror(errno);
+    where_ = where;
+    return "";
+  }
+  ~Mounted() {
+    if (!where_.empty()) ::umount2(where_.c_str(), MNT_DETACH);
+  }
+  // Writes a file until the disk is full, then gives back `spare` bytes of it.
+  static void FillUp(const std::string& path, off_t spare) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    std::vector<char> block(4096, 'x');
+    off_t size = 0;
+    ssize_t n;
+    while ((n = ::write(fd, block.data(), block.size())) > 0) size += n;
+    EXPECT_EQ(errno, ENOSPC);
+    ASSERT_GT(size, spare);
+    ASSERT_EQ(::ftruncate(fd, size - spare), 0);
+    ::close(fd);
+  }
+
+ private:
+  std::string where_;
+};
+
+TEST_F(SafeSave, OnAFullDiskTheOldFileStays) {
+  // A small file system of its own, filled up.
+  Mounted disk;
+  const std::string small = Path("small");
+  std::filesystem::create_directory(small);
+  if (const std::string why = disk.Mount("qorvel-small", small, "tmpfs", MS_NOSUID | MS_NODEV, "size=512k,mode=0755");
+      !why.empty())
+    GTEST_SKIP() << why;
+  FillWholeBuffer();
+  const auto old = Pattern(12000, 8);
+  for (const char* n : {"old.hex", "old.bin"}) WriteBytes(small + "/" + n, old);
+  // Room for less than either file: 180236 bytes as Intel HEX, 65536 as binary.
+  Mounted::FillUp(small + "/filler", 16384);
+  for (const char* n : {"old.hex", "old.bin"}) {
+    const std::string name = small + "/" + n;
+    ui->Clear();
+    SaveAs(name);
+    EXPECT_EQ(Shown(), Failure(name, kNoSpace));
+    EXPECT_EQ(ReadBytes(name), old) << n;
+    ExpectBufferKept(n);
+  }
+  EXPECT_EQ(Entries(small), (std::vector<std::string>{"filler", "old.bin", "old.hex"}));
+  // With room again the same saves replace the files.
+  std::filesystem::remove(small + "/filler");
+  for (const char* n : {"old.hex", "old.bin"}) form->SaveFile(small + "/" + n);
+  EXPECT_EQ(ReadBytes(small + "/old.bin"), bytes);
+  EXPECT_EQ(ReadBytes(small + "/old.hex").size(), 180236u);
+  EXPECT_EQ(Entries(small), (std::vector<std::string>{"old.bin", "old.hex"}));
+}
+
+// A file mounted on its own name (as a container gets some) cannot be renamed over: it is written
+// in place.
+TEST_F(SafeSave, FileMountedOnItsNameIsWrittenInPlace) {
+  Fill(*form->StringGrid1, Pattern(128, 6));
+  form->SaveFile(Path("plain.bin"));
+  WriteText(Path("outside.bin"), "old contents");
+  WriteText(Path("mounted.bin"), "");
+  Mounted bind;
+  if (const std::string why = bind.Mount(Path("outside.bin"), Path("mounted.bin"), nullptr, MS_BIND, nullptr);
+      !why.empty())
+    GTEST_SKIP() << why;
+  SaveAs(Path("mounted.bin"));
+  EXPECT_EQ(Shown(), std::vector<std::string>{});
+  EXPECT_EQ(ReadBytes(Path("outside.bin")), ReadBytes(Path("plain.bin")));
+  EXPECT_EQ(Stat(Path("mounted.bin")).st_ino, Stat(Path("outside.bin")).st_ino) << "still mounted";
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"mounted.bin", "outside.bin", "plain.bin"}));
+}
+
+// A program killed while it saves leaves the file with either its old or its new contents.
+TEST_F(SafeSave, KilledWhileSavingLeavesTheOldOrTheNewFileWhole) {
+  // Two 24x512 buffers of different bytes, saved in turn over one Intel HEX file.
+  for (int page : {1, 0}) {
+    form->PageControl1->UserSelectPage(page);
+    ChooseChip(k24x512);
+    Fill(*form->CurrentGrid(), Pattern(65536, 11 + static_cast<unsigned>(page)));
+    form->SaveFile(Path(page == 0 ? "a.hex" : "b.hex"));
+  }
+  const std::string refs[] = {ReadText(Path("a.hex")), ReadText(Path("b.hex"))};
+  ASSERT_EQ(refs[0].size(), 180236u);
+  ASSERT_NE(refs[0], refs[1]);
+  const std::string name = Path("image.hex");
+  WriteText(name, refs[0]);
+
+  // The folder's events tell when a save starts to write and when its file is complete under the
+  // name, so that the kills fall while the file is written, flushed and renamed.
+  using Clock = std::chrono::steady_clock;
+  Clock::duration writeTime{};
+  int killedMidway = 0;
+  constexpr int kRounds = 16;
+  enum Step { kWriting, kComplete, kNothing };
+  for (int round = 0; round < kRounds; ++round) {
+    const int events = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(events, 0);
+    ASSERT_GE(::inotify_add_watch(events, dir.c_str(), IN_MODIFY | IN_CLOSE_WRITE | IN_MOVED_TO), 0);
+    // The first write of a save, on whatever file it writes; then the name complete again, renamed
+    // or closed. kNothing when no save has got that far in a good while.
+    alignas(inotify_event) char buffer[4096];
+    size_t pos = 0, end = 0;
+    bool writing = false;
+    auto next = [&] {
+      for (;;) {
+        if (pos >= end) {
+          pollfd p{events, POLLIN, 0};
+          if (::poll(&p, 1, 60000) != 1) return kNothing;
+          const ssize_t n = ::read(events, buffer, sizeof buffer);
+          if (n <= 0) return kNothing;
+          pos = 0;
+          end = static_cast<size_t>(n);
+        }
+        const auto* e = reinterpret_cast<const inotify_event*>(buffer + pos);
+        pos += sizeof(inotify_event) + e->len;
+        const std::string entry = e->len ? e->name : "";
+        if (!writing && e->mask & IN_MODIFY && (entry == "image.hex" || entry.starts_with(".image.hex."))) {
+          writing = true;
+          return kWriting;
+        }
+        if (writing && e->mask & (IN_MOVED_TO | IN_CLOSE_WRITE) && entry == "image.hex") {
+          writing = false;
+          return kComplete;
+        }
+      }
+    };
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      for (int i = 1; i < 1000; ++i) {
+        form->PageControl1->UserSelectPage(i % 2);
+        form->SaveFile(name);
+      }
+      ::_exit(3);
+    }
+    // Killed however the round ends.
+    struct KillAtEnd {
+      pid_t pid;
+      int events;
+      ~KillAtEnd() {
+        if (pid > 0) {
+          ::kill(pid, SIGKILL);
+          ::waitpid(pid, nullptr, 0);
+        }
+        ::close(events);
+      }
+    } killAtEnd{pid, events};
+    // A few whole saves first (the first round times the writing of one), then a kill at a
+    // moment spread from the first write to past the end.
+    for (int done = 0; done < 1 + round % 3; ++done) {
+      ASSERT_EQ(next(), kWriting);
+      const auto start = Clock::now();
+      ASSERT_EQ(next(), kComplete);
+      if (round == 0) writeTime = Clock::now() - start;
+    }
+    ASSERT_EQ(next(), kWriting);
+    std::this_thread::sleep_for(writeTime * round / (kRounds - 4));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    killAtEnd.pid = 0;
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended on its own: " << status;
+
+    const std::string now = ReadText(name);
+    EXPECT_TRUE(now == refs[0] || now == refs[1]) << "round " << round << ": " << now.size() << " bytes";
+    EXPECT_FALSE(std::filesystem::is_symlink(name));
+    // A save cut short leaves its hidden new file behind, never a part of it under the name.
+    for (const auto& entry : Entries(dir))
+      if (entry.starts_with(".image.hex.")) {
+        ++killedMidway;
+        std::filesystem::remove(Path(entry));
+      }
+  }
+  std::cout << "killed between making and renaming the new file in " << killedMidway << " of " << kRounds
+            << " rounds\n";
+}
+
+TEST_F(SafeSave, ThroughALinkTheTargetIsReplacedAndKeepsItsBitsAndOwner) {
+  std::filesystem::create_directory(Path("sub"));
+  Fill(*form->StringGrid1, Pattern(128, 3));
+  form->SaveFile(Path("plain.hex"));
+  form->SaveFile(Path("plain.bin"));
+  const bool root = ::geteuid() == 0;
+  struct Case {
+    const char* name;
+    std::vector<std::string> links;  // each link's text, the first on `name`
+    const char* target;
+    mode_t mode;
+  } cases[] = {
+      {"file.hex", {}, "file.hex", 0640},
+      {"file.bin", {}, "file.bin", 0604},
+      {"link.hex", {"sub/target.hex"}, "sub/target.hex", 0640},
+      {"link.bin", {"sub/target.bin"}, "sub/target.bin", 0600},
+      {"chain.bin", {"sub/step", "../sub/chained.bin"}, "sub/chained.bin", 0444},
+      {"absolute.hex", {Path("sub/abs.hex")}, "sub/abs.hex", 0660},
+  };
+  for (const Case& c : cases) {
+    const std::string target = Path(c.target);
+    WriteText(target, "old contents");
+    ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+    // Root can give the file another owner, which the save keeps.
+    if (root) {
+      ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
+    }
+    const struct stat before = Stat(target);
+    std::string at = Path(c.name);
+    for (const std::string& link : c.links) {
+      std::filesystem::create_symlink(link, at);
+      at = (std::filesystem::path(at).parent_path() / link).string();
+    }
+    ui->Clear();
+    SaveAs(Path(c.name));
+    if (c.mode & 0200 || root) {
+      EXPECT_EQ(Shown(), std::vector<std::string>{}) << c.name;
+      EXPECT_EQ(ReadBytes(target), ReadBytes(Path("plain" + std::filesystem::path(c.name).extension().string())))
+          << c.name;
+    } else {
+      EXPECT_EQ(Shown(), Failure(Path(c.name), "permiso denegado"));
+      EXPECT_EQ(ReadText(target), "old contents") << c.name;
+    }
+    at = Path(c.name);
+    for (const std::string& link : c.links) {
+      EXPECT_TRUE(std::filesystem::is_symlink(at)) << at;
+      EXPECT_EQ(std::filesystem::read_symlink(at), link) << at;
+      at = (std::filesystem::path(at).parent_path() / link).string();
+    }
+    const struct stat after = Stat(target);
+    EXPECT_TRUE(S_ISREG(after.st_mode)) << c.name;
+    EXPECT_EQ(after.st_mode & 07777, c.mode) << c.name;
+    EXPECT_EQ(after.st_uid, before.st_uid) << c.name;
+    EXPECT_EQ(after.st_gid, before.st_gid) << c.name;
+  }
+  for (const char* folder : {"", "sub"})
+    for (const auto& entry : Entries(dir / folder)) EXPECT_NE(entry[0], '.') << "a new file left: " << entry;
+}
+
+TEST_F(SafeSave, NewFileThroughADanglingLinkAndItsModeFromTheMask) {
+  std::filesystem::create_directory(Path("sub"));
+  std::filesystem::create_symlink("sub/made.bin", Path("dangling.bin"));
+  const mode_t oldMask = ::umask(027);
+  form->SaveFile(Path("dangling.bin"));
+  ::umask(077);
+  form->SaveFile(Path("private.hex"));
+  ::umask(oldMask);
+  EXPECT_TRUE(ui->Transcript.empty());
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("dangling.bin")));
+  EXPECT_EQ(ReadBytes(Path("sub/made.bin")).size(), 128u);
+  EXPECT_EQ(Stat(Path("sub/made.bin")).st_mode & 07777, 0640u);
+  EXPECT_EQ(Stat(Path("private.hex")).st_mode & 07777, 0600u);
+}
+
+// A loop of links is named by its reason, when it is opened and when it is saved.
+TEST_F(SafeSave, LoopOfLinksIsReportedByItsReason) {
+  for (const char* ext : {".hex", ".bin"}) {
+    std::filesystem::create_symlink(std::string("loop2") + ext, Path(std::string("loop1") + ext));
+    std::filesystem::create_symlink(std::string("loop1") + ext, Path(std::string("loop2") + ext));
+  }
+  std::filesystem::create_symlink("self.bin", Path("self.bin"));
+  struct Case {
+    const char* name;
+    const char* opened;  // the start of what the open command shows
+  } cases[] = {
+      {"loop1.hex", "No se puede leer el archivo "},
+      {"loop1.bin", "Error en archivo: "},
+      {"self.bin", "Error en archivo: "},
+  };
+  for (const Case& c : cases) {
+    const std::string name = Path(c.name);
+    form->StringGrid1->Hint = "mine.bin";
+    form->StatusBar1->SetPanelText(2, "mine.bin");
+    ui->Clear();
+    SaveAs(name);
+    EXPECT_EQ(Shown(), Failure(name, kLoop));
+    EXPECT_EQ(PanelName(), "mine.bin") << c.name;
+    ui->Clear();
+    ui->FileNames.push_back(name);
+    form->MenuItemOpen->UserClick();
+    EXPECT_EQ(Shown(), std::vector<std::string>{c.opened + name + ": " + kLoop});
+    EXPECT_EQ(form->MenuItem32->Caption(), "") << c.name;
+    EXPECT_TRUE(std::filesystem::is_symlink(name));
+  }
+  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"loop1.bin", "loop1.hex", "loop2.bin", "loop2.hex", "self.bin"}));
+}
+
+// A folder that takes no new file: a file in it that the user may write is written in place.
+TEST_F(SafeSave, InAFolderWithoutPermissionToAddAFileTheFileIsWrittenInPlace) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root adds files to any folder";
+  const std::string folder = Path("locked");
+  std::filesystem::create_directory(folder);
+  Fill(*form->StringGrid1, Pattern(128, 4));
+  form->SaveFile(Path("plain.hex"));
+  form->SaveFile(Path("plain.bin"));
+  for (const char* n : {"in.hex", "in.bin"}) {
+    WriteText(folder + "/" + n, "old contents");
+    ASSERT_EQ(::chmod((folder + "/" + n).c_str(), 0666), 0);
+  }
+  ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
+  for (const char* n : {"in.hex", "in.bin"}) {
+    const std::string name = folder + "/" + n;
+    const ino_t inode = Stat(name).st_ino;
+    ui->Clear();
+    SaveAs(name);
+    EXPECT_TRUE(ui->Transcript.empty()) << n;
+    EXPECT_EQ(ReadBytes(name), ReadBytes(Path(std::string("plain") + std::filesystem::path(n).extension().string())));
+    EXPECT_EQ(Stat(name).st_ino, inode) << n;
+    EXPECT_EQ(PanelName(), name);
+  }
+  // A new name there is refused.
+  ui->Clear();
+  SaveAs(folder + "/new.bin");
+  EXPECT_EQ(Shown(), Failure(folder + "/new.bin", "permiso denegado"));
+  EXPECT_EQ(Entries(folder), (std::vector<std::string>{"in.bin", "in.hex"}));
+  ::chmod(folder.c_str(), 0755);
+}

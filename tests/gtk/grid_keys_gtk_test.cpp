@@ -103,7 +103,9 @@ TEST_F(GridKeysGtk, LeftAndRightMoveTheCaretInsideATypedTextAndLeaveItAtItsEnds)
   for (const Step& s : steps) {
     Key(s.key);
     EXPECT_EQ(Grid().Col(), s.col);
-    if (s.caret >= 0) EXPECT_EQ(gtk_editable_get_position(GTK_EDITABLE(Editor())), s.caret);
+    if (s.caret >= 0) {
+      EXPECT_EQ(gtk_editable_get_position(GTK_EDITABLE(Editor())), s.caret);
+    }
   }
   EXPECT_EQ(Grid().Cell(5, 2), "12");
   Key(GDK_Right);

@@ -1,6 +1,8 @@
 // "Comparar": the prompt, the answers it takes, and the three outcomes with their rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/ChipFacts.h"
 #include "support/ProgramFixture.h"
 #include "toolkit/Convert.h"
@@ -15,6 +17,15 @@ class Compare : public ProgramFixture {
     ui->Inputs.push_back(std::move(answer));
     form->MenuItem15->UserClick();
     return ui->Messages();
+  }
+  // The EEPROM after this one in the list, going round, whose size differs; -1 when all have its size.
+  static int NextOfAnotherSize(int chip) {
+    const int eeproms = kChipItemCount - kItemFirstEeprom;
+    for (int step = 1; step < eeproms; ++step) {
+      const int other = kItemFirstEeprom + (chip - kItemFirstEeprom + step) % eeproms;
+      if (ChipSize(other) != ChipSize(chip)) return other;
+    }
+    return -1;
   }
   // Gives a buffer a chip by showing its page and choosing the chip there.
   void ChipFor(int buffer, int chip) {
@@ -44,17 +55,23 @@ TEST_F(Compare, ItselfAndErasedBuffersOfOneSizeAreEqual) {
 
 TEST_F(Compare, EqualUpToTheSmallerBufferQuotesItsLastRow) {
   // The last row of the smaller buffer.
-  const auto lastRow = [](int chip) { return "Iguales hasta la fila: " + IntToHex(ChipSize(chip) - 16, 4); };
-  ChipFor(1, ItemOf("24x08"));
-  ChipFor(2, ItemOf("24x16"));
+  const auto lastRow = [](int a, int b) {
+    return "Iguales hasta la fila: " + IntToHex(std::min(ChipSize(a), ChipSize(b)) - 16, 4);
+  };
+  const int a = ItemOf("24x08"), b = NextOfAnotherSize(a);
+  ASSERT_GE(b, 0) << "every EEPROM of the list has the size of " << CaptionOf(a);
+  ChipFor(1, a);
+  ChipFor(2, b);
   form->PageControl1->UserSelectPage(0);
-  EXPECT_EQ(Run("2"), Msgs{lastRow(ItemOf("24x08"))});
+  EXPECT_EQ(Run("2"), Msgs{lastRow(a, b)});
   form->PageControl1->UserSelectPage(1);
-  EXPECT_EQ(Run("1"), Msgs{lastRow(ItemOf("24x08"))});
+  EXPECT_EQ(Run("1"), Msgs{lastRow(a, b)});
 
-  ChipFor(1, ItemOf("24x00/01"));
-  ChipFor(3, ItemOf("24x02"));
-  EXPECT_EQ(Run("1"), Msgs{lastRow(ItemOf("24x00/01"))});
+  const int c = kItemAtStart, d = NextOfAnotherSize(c);
+  ASSERT_GE(d, 0) << "every EEPROM of the list has the size of " << CaptionOf(c);
+  ChipFor(1, c);
+  ChipFor(3, d);
+  EXPECT_EQ(Run("1"), Msgs{lastRow(c, d)});
 }
 
 TEST_F(Compare, FirstDifferingRowIsQuoted) {

@@ -43,7 +43,7 @@ class EepromHandshake : public EepromFixture {
   void ExpectBufferUntouched() {
     auto bytes = Bytes(*form->StringGrid1);
     ASSERT_EQ(bytes.size(), static_cast<size_t>(ChipSize(kItemAtStart)));
-    for (size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], i);
+    for (size_t i = 0; i < bytes.size(); ++i) ASSERT_EQ(bytes[i], static_cast<uint8_t>(i)) << "address " << i;
     EXPECT_EQ(form->StringGrid1->Hint, "/tmp/buffer.bin");
     EXPECT_EQ(form->StatusBar1->PanelText(2), "/tmp/buffer.bin");
   }
@@ -178,7 +178,7 @@ TEST_F(EepromHandshake, AnAnswerLaterThanThePollsIsNotTaken) {
   releaseAtWait = 1;
   Read();
   EXPECT_TRUE(Quiet());
-  EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(128));
+  EXPECT_EQ(Bytes(*form->StringGrid1), ChipBytes(ChipSize(kItemAtStart)));
 }
 
 TEST_F(EepromHandshake, AnAnswerOnTheLastPollIsTaken) {

@@ -65,7 +65,7 @@ TEST_F(FileCommands, FormatFollowsTheUpperCasedExtension) {
   } cases[] = {{"x.hex", true},  {"x.Hex", true}, {"x.HEX", true},    {"x.hex.txt", false},
                {"x.bin", false}, {"x", false},    {"d.hex/x", false}, {"d.hex\\x", false}};
   std::filesystem::create_directory(Path("d.hex"));
-  const auto bytes = Pattern(128);
+  const auto bytes = Pattern(static_cast<size_t>(ChipSize(kItemAtStart)));
   for (const Case& c : cases) {
     Fill(*form->StringGrid1, bytes);
     form->SaveFile(Path(c.name));
@@ -123,7 +123,7 @@ TEST_F(FileCommands, GuardarAsksOnlyWithoutANameAndGuardarComoAlways) {
     EXPECT_TRUE(seen.Options & ofOverwritePrompt);
   }
   ExpectRecorded(Path("s.bin"));
-  EXPECT_EQ(ReadBytes(Path("s.bin")).size(), 128u);
+  EXPECT_EQ(ReadBytes(Path("s.bin")).size(), static_cast<size_t>(ChipSize(kItemAtStart)));
   EXPECT_EQ(Recent(), (std::vector<std::string>{"", "", ""})) << "a save leaves the recent list";
   // With a name: both write at once.
   Fill(*form->StringGrid1, {0x02});
@@ -231,8 +231,8 @@ TEST_F(FileCommands, InvalidHexFileIsReportedAndNotRecorded) {
   EXPECT_EQ(form->StringGrid1->Cell(1, 0), "11") << "what was read before the bad line stays";
   ExpectRecorded("");
   EXPECT_EQ(Recent()[0], "r1");
-  // A HEX file too big for the buffer.
-  WriteText(Path("big.hex"), ":01008000AAD5\n");
+  // A HEX file too big for the buffer: a byte right after its end.
+  WriteText(Path("big.hex"), Record(0, static_cast<uint16_t>(ChipSize(kItemAtStart)), {0xAA}) + "\n");
   Open(Path("big.hex"));
   EXPECT_EQ(ui->Messages().back(), TooBig(Path("big.hex")));
   // A line that does not begin with ":".
@@ -366,7 +366,7 @@ TEST_F(FileCommands, SaveIntoAFileWithoutPermissionToReadIt) {
   EXPECT_EQ(ui->Messages(), std::vector<std::string>{});
   ExpectRecorded(Path("wo.bin"));
   std::filesystem::permissions(Path("wo.bin"), std::filesystem::perms::owner_read);
-  EXPECT_EQ(ReadBytes(Path("wo.bin")).size(), 128u);
+  EXPECT_EQ(ReadBytes(Path("wo.bin")).size(), static_cast<size_t>(ChipSize(kItemAtStart)));
 }
 
 class FileCommandsOnAFilledBuffer : public FileCommands {

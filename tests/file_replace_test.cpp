@@ -356,7 +356,7 @@ TEST_F(SafeSave, NewFileThroughADanglingLinkAndItsModeFromTheMask) {
   ::umask(oldMask);
   EXPECT_TRUE(ui->Transcript.empty());
   EXPECT_TRUE(std::filesystem::is_symlink(Path("dangling.bin")));
-  EXPECT_EQ(ReadBytes(Path("sub/made.bin")).size(), 128u);
+  EXPECT_EQ(ReadBytes(Path("sub/made.bin")).size(), static_cast<size_t>(ChipSize(kItemAtStart)));
   EXPECT_EQ(Stat(Path("sub/made.bin")).st_mode & 07777, 0640u);
   EXPECT_EQ(Stat(Path("private.hex")).st_mode & 07777, 0600u);
 }

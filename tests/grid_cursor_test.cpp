@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "app/CellText.h"
+#include "support/ChipFacts.h"
 #include "support/ProgramFixture.h"
 #include "toolkit/Exceptions.h"
 
@@ -53,6 +54,9 @@ TEST_F(GridCursor, InsDataAdvancesThenWrites) {
 }
 
 TEST_F(GridCursor, ReadDataWalksTheBufferAndSetsGridEndAfterTheLastCell) {
+  const int chip = ItemOfSize(128);
+  ASSERT_GE(chip, 0) << "no chip of the list has 128 bytes";
+  ChooseChip(chip);
   std::vector<uint8_t> bytes(128);
   for (int i = 0; i < 128; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>(i * 7 + 3);
   Fill(*form->StringGrid1, bytes);
@@ -128,14 +132,16 @@ TEST_F(GridCursor, BadCellStopsTheReadWithTheCursorOnIt) {
 }
 
 TEST_F(GridCursor, WriteBeyondTheLastRowReachesTheErrorDialogAndTheProgramGoesOn) {
-  GridRow = 7;
+  const int rows = RowsOf(kItemAtStart);
+  GridRow = rows - 1;
   GridCol = 16;
   Dispatch([&] { form->Ins_DataExecute(nullptr, 0x12); });
   ASSERT_EQ(ui->Errors().size(), 1u);
-  EXPECT_NE(ui->Errors()[0].find("tabla Buffer 1: columna 1, fila 8"), std::string::npos) << ui->Errors()[0];
-  EXPECT_EQ(GridRow, 8);
+  EXPECT_NE(ui->Errors()[0].find("tabla Buffer 1: columna 1, fila " + std::to_string(rows)), std::string::npos)
+      << ui->Errors()[0];
+  EXPECT_EQ(GridRow, rows);
   EXPECT_EQ(GridCol, 1);
-  EXPECT_EQ(form->StringGrid1->RowCount(), 8);
+  EXPECT_EQ(form->StringGrid1->RowCount(), rows);
   // A conversion error takes the same road.
   form->StringGrid1->SetCell(1, 0, "zz");
   form->Ini_PositionExecute(nullptr);

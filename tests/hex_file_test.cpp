@@ -4,7 +4,6 @@
 #include <cstring>
 #include <fstream>
 
-#include "files/HexRecord.h"
 #include "support/ChipFacts.h"
 #include "support/FileFixture.h"
 #include "toolkit/Convert.h"
@@ -25,13 +24,6 @@ class HexFile : public FileFixture {
     for (auto [a, v] : bytes) b[a] = v;
     return b;
   }
-  // A record line with its checksum.
-  static std::string Record(int type, uint16_t address, std::vector<uint8_t> data) {
-    std::string line = ":" + IntToHex(static_cast<uint32_t>(data.size()), 2) + IntToHex(address, 4) +
-                       IntToHex(static_cast<uint32_t>(type), 2);
-    for (uint8_t b : data) line += IntToHex(b, 2);
-    return line + IntToHex(hex::Checksum(static_cast<int>(data.size()), address, type, data.data()), 2);
-  }
 };
 
 TEST_F(HexFile, EveryChipSizeRoundTrips) {
@@ -51,6 +43,9 @@ TEST_F(HexFile, EveryChipSizeRoundTrips) {
 }
 
 TEST_F(HexFile, ErasedSmallBufferIsWrittenExactly) {
+  const int chip = ItemOfSize(128);
+  ASSERT_GE(chip, 0) << "no chip of the list has 128 bytes";
+  ChooseChip(chip);
   form->SaveHexFile(Path("e.hex"));
   std::string expected;
   const char* sums[] = {"00", "F0", "E0", "D0", "C0", "B0", "A0", "90"};
@@ -72,7 +67,9 @@ TEST_F(HexFile, WorkedExampleRow) {
 }
 
 TEST_F(HexFile, ResultAndWhatIsStored) {
-  const std::string data70 = Record(0, 0x0070, std::vector<uint8_t>(16, 0x11));
+  const size_t size = static_cast<size_t>(ChipSize(kItemAtStart));
+  const auto lastRow = static_cast<uint16_t>(size - 16);
+  const std::string dataLastRow = Record(0, lastRow, std::vector<uint8_t>(16, 0x11));
   const std::string a = Record(0, 0x0000, {0xA0, 0xA1});
   const std::string b = Record(0, 0x0010, {0xB0});
   const std::string bad = ":02002000C0C1FF";  // checksum should be 5D
@@ -82,28 +79,29 @@ TEST_F(HexFile, ResultAndWhatIsStored) {
     int32_t result;
     std::vector<uint8_t> buffer;
   } cases[] = {
-      {"end record only", ":00000001FF\n", 0, Erased(128)},
-      {"no end record", data70 + "\n", 16,
+      {"end record only", ":00000001FF\n", 0, Erased(size)},
+      {"no end record", dataLastRow + "\n", 16,
        [&] {
-         auto e = Erased(128);
-         std::fill(e.begin() + 0x70, e.end(), 0x11);
+         auto e = Erased(size);
+         std::fill(e.begin() + lastRow, e.end(), 0x11);
          return e;
        }()},
-      {"data after the end record", ":00000001FF\n" + a + "\n", 2, Erased(128, {{0, 0xA0}, {1, 0xA1}})},
-      {"empty line after the end record", a + "\n:00000001FF\n\n", -1, Erased(128, {{0, 0xA0}, {1, 0xA1}})},
-      {"blank line ends the file", a + "\n \n", -1, Erased(128, {{0, 0xA0}, {1, 0xA1}})},
-      {"line without a colon", a + "\n" + b.substr(1) + "\n", -1, Erased(128, {{0, 0xA0}, {1, 0xA1}})},
+      {"data after the end record", ":00000001FF\n" + a + "\n", 2, Erased(size, {{0, 0xA0}, {1, 0xA1}})},
+      {"empty line after the end record", a + "\n:00000001FF\n\n", -1, Erased(size, {{0, 0xA0}, {1, 0xA1}})},
+      {"blank line ends the file", a + "\n \n", -1, Erased(size, {{0, 0xA0}, {1, 0xA1}})},
+      {"line without a colon", a + "\n" + b.substr(1) + "\n", -1, Erased(size, {{0, 0xA0}, {1, 0xA1}})},
       {"checksum on the third line", a + "\n" + b + "\n" + bad + "\n" + Record(0, 0x30, {1}) + "\n", -2,
-       Erased(128, {{0, 0xA0}, {1, 0xA1}, {0x10, 0xB0}})},
-      {"record past the buffer", a + "\n" + Record(0, 0x0071, std::vector<uint8_t>(16, 0x22)) + "\n", -3,
-       Erased(128, {{0, 0xA0}, {1, 0xA1}})},
-      {"count 0 beyond the buffer", Record(0, 0xFFF0, {}) + "\n", 0, Erased(128)},
+       Erased(size, {{0, 0xA0}, {1, 0xA1}, {0x10, 0xB0}})},
+      {"record past the buffer",
+       a + "\n" + Record(0, static_cast<uint16_t>(lastRow + 1), std::vector<uint8_t>(16, 0x22)) + "\n", -3,
+       Erased(size, {{0, 0xA0}, {1, 0xA1}})},
+      {"count 0 beyond the buffer", Record(0, 0xFFF0, {}) + "\n", 0, Erased(size)},
       {"crossing a row", Record(0, 0x000E, {1, 2, 3, 4}) + "\n", 4,
-       Erased(128, {{0x0E, 1}, {0x0F, 2}, {0x10, 3}, {0x11, 4}})},
-      {"later record overwrites", a + "\n" + Record(0, 0x0001, {0x55}) + "\n", 1, Erased(128, {{0, 0xA0}, {1, 0x55}})},
-      {"short line", a + "\n:10001000\n", -1, Erased(128, {{0, 0xA0}, {1, 0xA1}})},
-      {"short line at the file's end", a + "\n:02", -1, Erased(128, {{0, 0xA0}, {1, 0xA1}})},
-      {"lower case", ":0200100000ab43\n", 2, Erased(128, {{0x10, 0x00}, {0x11, 0xAB}})},
+       Erased(size, {{0x0E, 1}, {0x0F, 2}, {0x10, 3}, {0x11, 4}})},
+      {"later record overwrites", a + "\n" + Record(0, 0x0001, {0x55}) + "\n", 1, Erased(size, {{0, 0xA0}, {1, 0x55}})},
+      {"short line", a + "\n:10001000\n", -1, Erased(size, {{0, 0xA0}, {1, 0xA1}})},
+      {"short line at the file's end", a + "\n:02", -1, Erased(size, {{0, 0xA0}, {1, 0xA1}})},
+      {"lower case", ":0200100000ab43\n", 2, Erased(size, {{0x10, 0x00}, {0x11, 0xAB}})},
   };
   for (const Case& c : cases) {
     form->StringGrid1->Hint = "old";
@@ -114,12 +112,13 @@ TEST_F(HexFile, ResultAndWhatIsStored) {
 }
 
 TEST_F(HexFile, AnyLineEndReadsAlike) {
+  const size_t size = static_cast<size_t>(ChipSize(kItemAtStart));
   const std::string lines[] = {Record(0, 0, {1, 2}), Record(0, 0x20, {3}), ":00000001FF"};
   for (const char* end : {"\n", "\r\n", "\r"}) {
     std::string text;
     for (const auto& l : lines) text += l + end;
     EXPECT_EQ(LoadText(text), 0) << "line end " << int(end[0]);
-    EXPECT_EQ(Buffer(), Erased(128, {{0, 1}, {1, 2}, {0x20, 3}}));
+    EXPECT_EQ(Buffer(), Erased(size, {{0, 1}, {1, 2}, {0x20, 3}}));
     // Without the last line end, and with an extra one that makes an empty line.
     EXPECT_EQ(LoadText(text.substr(0, text.size() - std::strlen(end))), 0);
     EXPECT_EQ(LoadText(text + end), -1);
@@ -188,13 +187,13 @@ TEST_F(HexFile, NonHexadecimalFieldEndsTheLoadWithTheRecordsBeforeStored) {
   } catch (const EConvertError& e) {
     EXPECT_NE(std::string(e.what()).find("línea 2"), std::string::npos) << e.what();
   }
-  EXPECT_EQ(Buffer(), Erased(128, {{0, 0xA0}}));
+  EXPECT_EQ(Buffer(), Erased(static_cast<size_t>(ChipSize(kItemAtStart)), {{0, 0xA0}}));
 }
 
 TEST_F(HexFile, EmptyFileEndsWithTheIndexErrorAndAClearedBuffer) {
   Fill(*form->StringGrid1, {0x12});
   EXPECT_THROW(LoadText(""), EFileError);
-  EXPECT_EQ(Buffer(), Erased(128));
+  EXPECT_EQ(Buffer(), Erased(static_cast<size_t>(ChipSize(kItemAtStart))));
 }
 
 // The reader takes of a line only what its fields need: a file of one line of 200 MB of NUL bytes
@@ -211,9 +210,12 @@ TEST_F(HexFile, HugeLineThatDoesNotBeginWithAColonEndsAtOnce) {
 TEST_F(HexFile, LongLinesReadTheirFieldsAndTheirLastTwoCharacters) {
   const std::string a = Record(0, 0x0000, {0xA0, 0xA1});
   const std::string full = Record(0, 0x0010, std::vector<uint8_t>(255, 0x5A));
+  // As long a record from the start buffer's last row goes past it.
+  const std::string past =
+      Record(0, static_cast<uint16_t>(ChipSize(kItemAtStart) - 16), std::vector<uint8_t>(255, 0x5A));
   const std::string between(3u << 20, 'x');
-  EXPECT_EQ(LoadText(a.substr(0, a.size() - 2) + between + a.substr(a.size() - 2) + "\r\n" + full + "\n"), -3);
-  EXPECT_EQ(Buffer(), Erased(128, {{0, 0xA0}, {1, 0xA1}}));
+  EXPECT_EQ(LoadText(a.substr(0, a.size() - 2) + between + a.substr(a.size() - 2) + "\r\n" + past + "\n"), -3);
+  EXPECT_EQ(Buffer(), Erased(static_cast<size_t>(ChipSize(kItemAtStart)), {{0, 0xA0}, {1, 0xA1}}));
   ChooseChip(3);
   EXPECT_EQ(LoadText(full.substr(0, full.size() - 2) + between + full.substr(full.size() - 2)), 255);
   EXPECT_EQ(Buffer()[0x10 + 254], 0x5A);

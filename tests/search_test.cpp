@@ -1,6 +1,7 @@
 // "Buscar": the walk over the buffer shown, its questions, the selected cell and how it ends.
 #include <gtest/gtest.h>
 
+#include "support/ChipFacts.h"
 #include "support/FillDialogScript.h"
 #include "support/ProgramFixture.h"
 
@@ -25,14 +26,15 @@ class Search : public ProgramFixture {
 };
 
 TEST_F(Search, ErasedBufferAsksAtEveryByteAndThenEnds) {
-  ui->Answers.assign(128, mrYes);
+  const int size = ChipSize(kItemAtStart);
+  ui->Answers.assign(static_cast<size_t>(size), mrYes);
   SearchFor(255);
   std::vector<std::string> expected;
-  for (int a = 0; a < 128; ++a) expected.push_back(Question(a / 16, a % 16));
+  for (int a = 0; a < size; ++a) expected.push_back(Question(a / 16, a % 16));
   EXPECT_EQ(Questions(), expected);
   EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Fin de la búsqueda."});
   EXPECT_EQ(ui->Transcript.back().Text, "Fin de la búsqueda.");
-  ExpectSelected(*form->StringGrid1, 16, 7);
+  ExpectSelected(*form->StringGrid1, 16, RowsOf(kItemAtStart) - 1);
 }
 
 TEST_F(Search, NoStopsAtOnceWithoutClosingMessage) {
@@ -44,16 +46,17 @@ TEST_F(Search, NoStopsAtOnceWithoutClosingMessage) {
 }
 
 TEST_F(Search, ReportsRowAndPlaceAndSelectsTheCell) {
+  const int lastRow = RowsOf(kItemAtStart) - 1;
   form->PageControl1->UserSelectPage(2);
-  Fill(*form->StringGrid3, std::vector<uint8_t>(128, 0));
-  form->StringGrid3->SetCell(6, 2, "AB");   // 0x25
-  form->StringGrid3->SetCell(16, 1, "ab");  // 0x1F, read in either case
-  form->StringGrid3->SetCell(16, 7, "AB");  // the last byte
+  Fill(*form->StringGrid3, std::vector<uint8_t>(static_cast<size_t>(ChipSize(kItemAtStart)), 0));
+  form->StringGrid3->SetCell(6, 2, "AB");         // 0x25
+  form->StringGrid3->SetCell(16, 1, "ab");        // 0x1F, read in either case
+  form->StringGrid3->SetCell(16, lastRow, "AB");  // the last byte
   ui->Answers = {mrYes, mrYes, mrYes};
   SearchFor(0xAB);
-  EXPECT_EQ(Questions(), (std::vector<std::string>{Question(1, 15), Question(2, 5), Question(7, 15)}));
+  EXPECT_EQ(Questions(), (std::vector<std::string>{Question(1, 15), Question(2, 5), Question(lastRow, 15)}));
   EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Fin de la búsqueda."});
-  ExpectSelected(*form->StringGrid3, 16, 7);
+  ExpectSelected(*form->StringGrid3, 16, lastRow);
   ExpectSelected(*form->StringGrid1, 1, 0);
 
   ui->Clear();
@@ -85,7 +88,7 @@ TEST_F(Search, NoHitEndsWithTheClosingMessage) {
   EXPECT_TRUE(Questions().empty());
   EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Fin de la búsqueda."});
   ExpectSelected(*form->StringGrid1, 1, 0);
-  EXPECT_EQ(GridRow, 7) << "the cursor stays where the walk ended";
+  EXPECT_EQ(GridRow, RowsOf(kItemAtStart) - 1) << "the cursor stays where the walk ended";
   EXPECT_TRUE(GridEnd);
 }
 

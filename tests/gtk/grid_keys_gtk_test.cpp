@@ -170,10 +170,16 @@ TEST_F(GridKeysGtk, MovingKeysGoWhereAGridEditorGoes) {
 }
 
 TEST_F(GridKeysGtk, TabOnTheLastCellMovesTheFocusOutOfTheGrid) {
-  ClickCell(16, 7);
+  // Ctrl+End brings the last cell into view, whatever the rows of the start chip.
+  const int last = RowsOf(kItemAtStart) - 1;
+  ClickCell(1, 0);
+  Key(GDK_End, GDK_CONTROL_MASK);
+  ASSERT_EQ(Grid().Col(), 16);
+  ASSERT_EQ(Grid().Row(), last);
+  ASSERT_TRUE(EditorHasFocus());
   Key(GDK_Tab);
   EXPECT_EQ(Grid().Col(), 16);
-  EXPECT_EQ(Grid().Row(), 7);
+  EXPECT_EQ(Grid().Row(), last);
   EXPECT_FALSE(EditorHasFocus());
 }
 

@@ -5,6 +5,11 @@
 
 #include "device/ChipTable.h"
 
+// Items that are a chip of their own, with its size.
+constexpr bool IsSizedItem(int item) {
+  return ChipAt(item).Family == ChipFamily::Micro || ChipAt(item).Family == ChipFamily::Eeprom;
+}
+
 // The rows of a buffer cleared for the item.
 constexpr int RowsOf(int item) { return ChipSize(item) / 16; }
 
@@ -15,6 +20,13 @@ inline std::string SizePanel(int item) { return std::to_string(ChipSize(item)) +
 constexpr int ItemOfType(uint8_t type) {
   for (int i = kItemFirstEeprom; i < kChipItemCount; ++i)
     if (ChipAt(i).Family == ChipFamily::Eeprom && ChipAt(i).TypeByte == type) return i;
+  return -1;
+}
+
+// The first item whose chip has this size, for a worked example of one size; -1 when no item has it.
+constexpr int ItemOfSize(int32_t size) {
+  for (int i = 0; i < kChipItemCount; ++i)
+    if (IsSizedItem(i) && ChipAt(i).Size == size) return i;
   return -1;
 }
 

@@ -10,6 +10,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "files/HexRecord.h"
+#include "toolkit/Convert.h"
+
 void FileFixture::SetUp() {
   std::string templ = (std::filesystem::temp_directory_path() / "qorvel-files-XXXXXX").string();
   ASSERT_NE(::mkdtemp(templ.data()), nullptr);
@@ -60,6 +63,14 @@ std::vector<uint8_t> FileFixture::Pattern(size_t n, unsigned seed) {
     b = static_cast<uint8_t>(x >> 16);
   }
   return bytes;
+}
+
+std::string FileFixture::Record(int type, uint16_t address, const std::vector<uint8_t>& data) {
+  using tk::IntToHex;
+  std::string line = ":" + IntToHex(static_cast<uint32_t>(data.size()), 2) + IntToHex(address, 4) +
+                     IntToHex(static_cast<uint32_t>(type), 2);
+  for (uint8_t b : data) line += IntToHex(b, 2);
+  return line + IntToHex(hex::Checksum(static_cast<int>(data.size()), address, type, data.data()), 2);
 }
 
 std::vector<std::string> FileFixture::Recent() const {

@@ -24,6 +24,8 @@ class FileFixture : public ProgramFixture {
   static std::vector<std::string> Entries(const std::filesystem::path& folder);
   // n bytes that differ from their neighbours and from "FF" in most places.
   static std::vector<uint8_t> Pattern(size_t n, unsigned seed = 1);
+  // An Intel HEX record line with its checksum, without the line end.
+  static std::string Record(int type, uint16_t address, const std::vector<uint8_t>& data);
   // The current buffer's bytes.
   std::vector<uint8_t> Buffer() const { return Bytes(*form->CurrentGrid()); }
   // The recent-file items, newest first.

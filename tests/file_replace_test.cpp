@@ -14,10 +14,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
-#include <thread>
 
 #include "support/ChipFacts.h"
 #include "support/FileFixture.h"
@@ -196,13 +194,11 @@ TEST_F(SafeSave, KilledWhileSavingLeavesTheOldOrTheNewFileWhole) {
   const std::string name = Path("image.hex");
   WriteText(name, refs[0]);
 
-  // The folder's events tell when a save starts to write and when its file is complete under the
-  // name, so that the kills fall while the file is written, flushed and renamed.
-  using Clock = std::chrono::steady_clock;
-  Clock::duration writeTime{};
+  // The folder's events tell when a save starts to write, when its new file is written and
+  // flushed, and when the file is complete under the name, so that the kills fall in each step.
   int killedMidway = 0;
   constexpr int kRounds = 16;
-  enum Step { kWriting, kComplete, kNothing };
+  enum Step { kWriting, kFlushed, kComplete, kNothing };
   for (int round = 0; round < kRounds; ++round) {
     const int events = ::inotify_init1(IN_CLOEXEC);
     ASSERT_GE(events, 0);
@@ -229,6 +225,7 @@ TEST_F(SafeSave, KilledWhileSavingLeavesTheOldOrTheNewFileWhole) {
           writing = true;
           return kWriting;
         }
+        if (writing && e->mask & IN_CLOSE_WRITE && entry.starts_with(".image.hex.")) return kFlushed;
         if (writing && e->mask & (IN_MOVED_TO | IN_CLOSE_WRITE) && entry == "image.hex") {
           writing = false;
           return kComplete;
@@ -257,16 +254,16 @@ TEST_F(SafeSave, KilledWhileSavingLeavesTheOldOrTheNewFileWhole) {
         ::close(events);
       }
     } killAtEnd{pid, events};
-    // A few whole saves first (the first round times the writing of one), then a kill at a
-    // moment spread from the first write to past the end.
-    for (int done = 0; done < 1 + round % 3; ++done) {
-      ASSERT_EQ(next(), kWriting);
-      const auto start = Clock::now();
-      ASSERT_EQ(next(), kComplete);
-      if (round == 0) writeTime = Clock::now() - start;
-    }
-    ASSERT_EQ(next(), kWriting);
-    std::this_thread::sleep_for(writeTime * round / (kRounds - 4));
+    // A few whole saves first, then a kill as the next one starts to write, once its new file is
+    // flushed and not yet renamed, or once it is renamed over the name.
+    const auto until = [&](Step step) {
+      for (Step s = next(); s != step; s = next())
+        if (s == kNothing) return false;
+      return true;
+    };
+    for (int done = 0; done < 1 + round % 4; ++done) ASSERT_TRUE(until(kComplete));
+    const Step killAt[] = {kWriting, kFlushed, kComplete};
+    ASSERT_TRUE(until(killAt[round % 3]));
     ::kill(pid, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);

@@ -366,9 +366,14 @@ TEST_F(GridKeysGtk, AKeyReplacesATakenTextAfterAnotherWindowTookThePrimarySelect
   GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWidget* entry = gtk_entry_new();
   gtk_container_add(GTK_CONTAINER(other), entry);
-  gtk_entry_set_text(GTK_ENTRY(entry), "otra");
   gtk_widget_show_all(other);
-  gtk_editable_select_region(GTK_EDITABLE(entry), 0, -1);
+  // The user goes to the other window, types there and selects what was typed.
+  gdk_window_focus(other->window, GDK_CURRENT_TIME);
+  ASSERT_TRUE(WaitUntil([&] { return gtk_window_is_active(GTK_WINDOW(other)) != 0; }));
+  TypeText(entry, "otra");
+  SendKey(entry, GDK_Home, GDK_SHIFT_MASK);
+  ASSERT_STREQ(gtk_entry_get_text(GTK_ENTRY(entry)), "otra");
+  ASSERT_TRUE(gtk_editable_get_selection_bounds(GTK_EDITABLE(entry), nullptr, nullptr));
   ASSERT_TRUE(WaitUntil([&] { return !gtk_editable_get_selection_bounds(GTK_EDITABLE(Editor()), nullptr, nullptr); }))
       << "the editor kept its selection: the test shows nothing";
   // The user comes back to the main window.

@@ -4,6 +4,7 @@
 #include <linux/capability.h>
 #include <pwd.h>
 #include <sys/fsuid.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -72,6 +74,34 @@ bool HasCapabilities() {
   return false;
 }
 
+// "" when every capability set is empty, else why not: the sets that still hold something, or the
+// call that could not read them.
+std::string CheckNoCapabilityLeft() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return Failed("capget");
+  bool permitted = false, effective = false, inheritable = false, ambient = false;
+  for (const auto& d : data) {
+    permitted = permitted || d.permitted != 0;
+    effective = effective || d.effective != 0;
+    inheritable = inheritable || d.inheritable != 0;
+  }
+  // Asked one capability at a time; the first number past the kernel's last one is refused.
+  for (unsigned long cap = 0; cap < 32 * _LINUX_CAPABILITY_U32S_3 && !ambient; ++cap) {
+    int set = prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_IS_SET, cap, 0, 0);
+    if (set < 0 && errno == EINVAL) break;
+    if (set < 0) return Failed("prctl PR_CAP_AMBIENT_IS_SET");
+    ambient = set == 1;
+  }
+  std::string left;
+  for (auto [held, name] : {std::pair{permitted, "permitidas"},
+                            {effective, "efectivas"},
+                            {inheritable, "heredables"},
+                            {ambient, "ambientales"}})
+    if (held) left += (left.empty() ? "" : ", ") + std::string(name);
+  return left.empty() ? "" : "al proceso le quedaron capacidades: " + left;
+}
+
 }  // namespace
 
 std::string DropSudoRights() {
@@ -125,8 +155,19 @@ std::string DropSudoRights() {
   return "";
 }
 
-void DropSudoRightsOrExit() {
+std::string DropCapabilities() {
+  if (getuid() == 0 || geteuid() == 0) return "";
+  // The ambient set goes with the permitted one; cleared on its own all the same, and checked.
+  if (prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0) return Failed("prctl PR_CAP_AMBIENT_CLEAR_ALL");
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capset, &header, none) != 0) return Failed("capset");
+  return CheckNoCapabilityLeft();
+}
+
+void DropRightsOrExit() {
   std::string why = DropSudoRights();
+  if (why.empty()) why = DropCapabilities();
   if (why.empty()) return;
   std::fprintf(stderr, "Qorvel: no se pudieron dejar los permisos de root: %s\n", why.c_str());
   std::exit(EXIT_FAILURE);

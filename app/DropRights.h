@@ -1,5 +1,8 @@
 // Started through sudo, the program needs root only to take the parallel port's permission; after
-// that it runs as the user who called sudo, so that its files and dialogs are that user's.
+// that it runs as the user who called sudo, so that its files and dialogs are that user's. A user
+// who is not root keeps no capability either (one given to the program's file, CAP_SYS_RAWIO, is
+// needed only for the port): whatever the window loads (GTK modules, themes, input methods) runs
+// without it.
 #pragma once
 #include <string>
 
@@ -11,5 +14,11 @@
 // may be partly changed and must end.
 std::string DropSudoRights();
 
-// The same at program start, before any window: a failure is told on stderr and ends the process.
-void DropSudoRightsOrExit();
+// Does nothing when the real or the effective user is root. Else empties the permitted, effective,
+// inheritable and ambient capability sets and reads them back. The port's permission, once taken,
+// stays with the process. Returns "" when done or when there is nothing to do, else why not.
+std::string DropCapabilities();
+
+// At program start, once the port is taken and before any window: the sudo drop, then the
+// capabilities. A failure is told on stderr and ends the process.
+void DropRightsOrExit();

@@ -386,6 +386,126 @@ TEST(DropRights, BadSudoEnvironmentEndsTheProgram) {
   }
 }
 
+namespace {
+
+// The one id that the calls LieAboutOneId puts in read back as root's: 0 to 3 the user's real,
+// effective, saved and file-system id, 4 to 7 the group's; -1 none.
+int rootId = -1;
+
+void LieAboutOneId(RightsCalls& sys) {
+  sys.getresuid = [](uid_t* r, uid_t* e, uid_t* s) {
+    int result = getresuid(r, e, s);
+    uid_t* ids[] = {r, e, s};
+    if (rootId >= 0 && rootId < 3) *ids[rootId] = 0;
+    return result;
+  };
+  sys.getresgid = [](gid_t* r, gid_t* e, gid_t* s) {
+    int result = getresgid(r, e, s);
+    gid_t* ids[] = {r, e, s};
+    if (rootId >= 4 && rootId < 7) *ids[rootId - 4] = 0;
+    return result;
+  };
+  sys.setfsuid = [](uid_t id) { return rootId == 3 ? 0 : setfsuid(id); };
+  sys.setfsgid = [](gid_t id) { return rootId == 7 ? 0 : setfsgid(id); };
+}
+
+}  // namespace
+
+// Each check after the sudo drop, and after the giving up of the capabilities, ends the program
+// with its own message when what it reads back is wrong or a call fails: the calls the drops read
+// back through are made to lie or fail, one at a time.
+TEST(DropRights, EachCheckAfterTheDropEndsTheProgramWithItsOwnMessage) {
+  if (geteuid() != 0) GTEST_SKIP() << "without root there is nothing to give up and nothing to check";
+  const passwd* user = TheUser();
+  if (!user) GTEST_SKIP() << "no unprivileged user \"nobody\" on this machine";
+  const std::string uid = std::to_string(user->pw_uid), gid = std::to_string(user->pw_gid);
+  const std::string wrongUser = "el proceso no quedó con el usuario \"" + std::string(user->pw_name) + "\"\n";
+  const std::string wrongGroup = "el proceso no quedó con el grupo " + gid + "\n";
+  struct Case {
+    const char* what;
+    int rootId;
+    void (*lie)(RightsCalls&);
+    std::string why;  // the start of the message after kFailure
+  };
+  const Case cases[] = {
+      {"real user", 0, LieAboutOneId, wrongUser},
+      {"effective user", 1, LieAboutOneId, wrongUser},
+      {"saved user", 2, LieAboutOneId, wrongUser},
+      {"file-system user", 3, LieAboutOneId, wrongUser},
+      {"real group", 4, LieAboutOneId, wrongGroup},
+      {"effective group", 5, LieAboutOneId, wrongGroup},
+      {"saved group", 6, LieAboutOneId, wrongGroup},
+      {"file-system group", 7, LieAboutOneId, wrongGroup},
+      {"root's group stayed", -1,
+       [](RightsCalls& sys) {
+         sys.getgroups = [](int size, gid_t* list) {
+           int n = getgroups(size > 0 ? size - 1 : 0, list);
+           if (n >= 0 && size > 0) list[n] = 0;
+           return n < 0 ? n : n + 1;
+         };
+       },
+       "el proceso no quedó con los grupos de \"" + std::string(user->pw_name) + "\"\n"},
+      {"root came back", -1, [](RightsCalls& sys) { sys.setuid = [](uid_t id) { return id == 0 ? 0 : setuid(id); }; },
+       "el proceso pudo volver a ser root\n"},
+      {"a capability of root stayed", -1,
+       [](RightsCalls& sys) {
+         sys.capget = [](cap_user_header_t header, cap_user_data_t data) {
+           int result = static_cast<int>(syscall(SYS_capget, header, data));
+           data[0].permitted |= 1u << CAP_SYS_ADMIN;
+           return result;
+         };
+       },
+       "al proceso le quedaron capacidades de root\n"},
+      {"the ambient set is not cleared", -1,
+       [](RightsCalls& sys) {
+         sys.prctl = [](int option, unsigned long a, unsigned long b, unsigned long c, unsigned long d) {
+           if (option == PR_CAP_AMBIENT && a == PR_CAP_AMBIENT_CLEAR_ALL) {
+             errno = EPERM;
+             return -1;
+           }
+           return prctl(option, a, b, c, d);
+         };
+       },
+       "prctl PR_CAP_AMBIENT_CLEAR_ALL: "},
+      {"the sets are not emptied", -1,
+       [](RightsCalls& sys) {
+         sys.capset = [](cap_user_header_t, cap_user_data_t) {
+           errno = EPERM;
+           return -1;
+         };
+       },
+       "capset: "},
+      {"an inheritable capability stayed", -1,
+       [](RightsCalls& sys) {
+         InheritRawIo();  // root's, which the change of user leaves
+         sys.capset = [](cap_user_header_t, cap_user_data_t) { return 0; };
+       },
+       "al proceso le quedaron capacidades: heredables\n"},
+      {"an ambient capability stayed", -1,
+       [](RightsCalls& sys) {
+         sys.prctl = [](int option, unsigned long a, unsigned long b, unsigned long c, unsigned long d) {
+           if (option == PR_CAP_AMBIENT && a == PR_CAP_AMBIENT_IS_SET) return b == CAP_SYS_RAWIO ? 1 : 0;
+           return prctl(option, a, b, c, d);
+         };
+       },
+       "al proceso le quedaron capacidades: ambientales\n"},
+  };
+  for (const Case& c : cases) {
+    Child child = InChild({uid.c_str(), gid.c_str(), user->pw_name}, [&](Seen& s) {
+      rootId = c.rootId;
+      c.lie(CurrentRightsCalls());
+      RecordingPortIO port;
+      StartProgram(std::make_unique<tk::headless::HeadlessWidgetSet>(), port, DropRightsOrExit);
+      Collect(s);
+      EndProgram();
+    });
+    EXPECT_TRUE(ExitedWith(child.status, 1)) << c.what << ": status " << child.status << ": " << child.err;
+    EXPECT_FALSE(child.reported) << c.what << ": the program went on";
+    EXPECT_EQ(child.err.substr(0, kFailure.size() + c.why.size()), kFailure + c.why) << c.what;
+    EXPECT_EQ(std::count(child.err.begin(), child.err.end(), '\n'), 1) << c.what << ": " << child.err;
+  }
+}
+
 // Once the port is taken, a user who is not root holds no capability at all: neither the one a
 // program's file gives (cap_sys_rawio+ep) nor one that root had in its inheritable and ambient sets
 // before sudo's drop. Root not started through sudo keeps its own.

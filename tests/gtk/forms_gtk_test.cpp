@@ -1,5 +1,8 @@
 // Forms on a real display: modal forms with their buttons, disabled group boxes, labelled edits,
-// the About dialog from the real menu, and the end of the event loop.
+// the About dialog from the real menu, and the end of the event loop, by the window or a signal.
+#include <signal.h>
+#include <unistd.h>
+
 #include "app/about.h"
 #include "gtk/GtkDriver.h"
 
@@ -288,4 +291,17 @@ TEST_F(FormsGtk, ClosingTheMainWindowEndsTheEventLoop) {
   EXPECT_TRUE(Application->Terminated());
   EXPECT_FALSE(GTK_WIDGET_VISIBLE(W(*form)));
   if (Application->Terminated()) g_source_remove(guard);
+}
+
+// A signal that comes once the window toolkit has started but before the event loop runs ends the
+// program as soon as the loop runs.
+TEST_F(FormsGtk, ASignalBeforeTheEventLoopEndsTheProgramOnceItRuns) {
+  struct sigaction action {};
+  ASSERT_EQ(sigaction(SIGTERM, nullptr, &action), 0);
+  ASSERT_NE(action.sa_handler, SIG_DFL) << "SIGTERM would end the process at once";
+  kill(getpid(), SIGTERM);
+  EXPECT_FALSE(Application->Terminated()) << "nothing is done inside the signal handler";
+  RunProgramWith();
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(W(*form)));
 }

@@ -305,3 +305,26 @@ TEST_F(FormsGtk, ASignalBeforeTheEventLoopEndsTheProgramOnceItRuns) {
   EXPECT_TRUE(Application->Terminated());
   EXPECT_FALSE(GTK_WIDGET_VISIBLE(W(*form)));
 }
+
+// Once the program ends, a handler still running asks nothing more: no dialog would wait for an
+// answer under a window that has gone. Each gives what closing it without an answer gives.
+TEST_F(FormsGtk, OnceTheProgramEndsNoDialogWaitsForAnAnswer) {
+  int shown = 0;
+  tk::gtk2::SetModalHook([&](GtkWidget* window) {
+    ++shown;
+    if (GTK_IS_DIALOG(window))
+      gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_CANCEL);
+    else
+      SendDelete(window);
+  });
+  RunProgramWith([this] {
+    gtk_menu_item_activate(GTK_MENU_ITEM(W(*form->MenuItem10)));  // "Salir"
+    Application->MessageBox("Iguales");
+    EXPECT_EQ(Application->QuestionYesNo("¿Seguro?"), mrNone);
+    EXPECT_EQ(Application->InputBox("Comparar", "Buffer:", "2"), "2");
+    EXPECT_FALSE(form->OpenDialog1->Execute());
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+  });
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_EQ(shown, 0);
+}

@@ -1,9 +1,9 @@
 #include "app/DropRights.h"
 
 #include <grp.h>
-#include <linux/capability.h>
 #include <pwd.h>
 #include <sys/fsuid.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -55,6 +56,7 @@ std::vector<gid_t> LoginGroups(const char* name, gid_t primary) {
 }
 
 std::vector<gid_t> CurrentGroups() {
+  auto* getgroups = CurrentRightsCalls().getgroups;
   int n = getgroups(0, nullptr);
   std::vector<gid_t> groups(n > 0 ? static_cast<size_t>(n) : 0);
   if (n > 0) groups.resize(static_cast<size_t>(std::max(getgroups(n, groups.data()), 0)));
@@ -66,10 +68,50 @@ std::vector<gid_t> CurrentGroups() {
 bool HasCapabilities() {
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
   __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-  if (syscall(SYS_capget, &header, data) != 0) return true;
+  if (CurrentRightsCalls().capget(&header, data) != 0) return true;
   for (const auto& d : data)
     if (d.permitted != 0 || d.effective != 0) return true;
   return false;
+}
+
+// "" when every capability set is empty, else why not: the sets that still hold something, or the
+// call that could not read them.
+std::string CheckNoCapabilityLeft() {
+  RightsCalls& sys = CurrentRightsCalls();
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (sys.capget(&header, data) != 0) return Failed("capget");
+  bool permitted = false, effective = false, inheritable = false, ambient = false;
+  for (const auto& d : data) {
+    permitted = permitted || d.permitted != 0;
+    effective = effective || d.effective != 0;
+    inheritable = inheritable || d.inheritable != 0;
+  }
+  // Asked one capability at a time; the first number past the kernel's last one is refused.
+  for (unsigned long cap = 0; cap < 32 * _LINUX_CAPABILITY_U32S_3 && !ambient; ++cap) {
+    int set = sys.prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_IS_SET, cap, 0, 0);
+    if (set < 0 && errno == EINVAL) break;
+    if (set < 0) return Failed("prctl PR_CAP_AMBIENT_IS_SET");
+    ambient = set == 1;
+  }
+  std::string left;
+  for (auto [held, name] : {std::pair{permitted, "permitidas"},
+                            {effective, "efectivas"},
+                            {inheritable, "heredables"},
+                            {ambient, "ambientales"}})
+    if (held) left += (left.empty() ? "" : ", ") + std::string(name);
+  return left.empty() ? "" : "al proceso le quedaron capacidades: " + left;
+}
+
+// The calls glibc has no declaration for, or declares with a variable argument list.
+int SystemCapget(cap_user_header_t header, cap_user_data_t data) {
+  return static_cast<int>(syscall(SYS_capget, header, data));
+}
+int SystemCapset(cap_user_header_t header, cap_user_data_t data) {
+  return static_cast<int>(syscall(SYS_capset, header, data));
+}
+int SystemPrctl(int option, unsigned long a, unsigned long b, unsigned long c, unsigned long d) {
+  return prctl(option, a, b, c, d);
 }
 
 }  // namespace
@@ -109,24 +151,51 @@ std::string DropSudoRights() {
 
   uid_t ruid, euid, suid;
   gid_t rgid, egid, sgid;
-  if (getresuid(&ruid, &euid, &suid) != 0 || getresgid(&rgid, &egid, &sgid) != 0) return Failed("getresuid");
+  RightsCalls& sys = CurrentRightsCalls();
+  if (sys.getresuid(&ruid, &euid, &suid) != 0 || sys.getresgid(&rgid, &egid, &sgid) != 0) return Failed("getresuid");
   // An invalid id changes nothing and returns the current file-system id.
-  uid_t fsuid = static_cast<uid_t>(setfsuid(static_cast<uid_t>(-1)));
-  gid_t fsgid = static_cast<gid_t>(setfsgid(static_cast<gid_t>(-1)));
+  uid_t fsuid = static_cast<uid_t>(sys.setfsuid(static_cast<uid_t>(-1)));
+  gid_t fsgid = static_cast<gid_t>(sys.setfsgid(static_cast<gid_t>(-1)));
   if (ruid != *uid || euid != *uid || suid != *uid || fsuid != *uid)
     return "el proceso no quedó con el usuario " + Quoted(name.c_str());
   if (rgid != *gid || egid != *gid || sgid != *gid || fsgid != *gid)
     return "el proceso no quedó con el grupo " + std::to_string(*gid);
   if (CurrentGroups() != groups) return "el proceso no quedó con los grupos de " + Quoted(name.c_str());
-  if (setuid(0) == 0) return "el proceso pudo volver a ser root";
+  if (sys.setuid(0) == 0) return "el proceso pudo volver a ser root";
   if (HasCapabilities()) return "al proceso le quedaron capacidades de root";
 
   if (setenv("HOME", home.c_str(), 1) != 0) return Failed("setenv HOME");
   return "";
 }
 
-void DropSudoRightsOrExit() {
+std::string DropCapabilities() {
+  if (getuid() == 0 || geteuid() == 0) return "";
+  RightsCalls& sys = CurrentRightsCalls();
+  // The ambient set goes with the permitted one; cleared on its own all the same, and checked.
+  if (sys.prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0)
+    return Failed("prctl PR_CAP_AMBIENT_CLEAR_ALL");
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+  if (sys.capset(&header, none) != 0) return Failed("capset");
+  return CheckNoCapabilityLeft();
+}
+
+RightsCalls& CurrentRightsCalls() {
+  static RightsCalls calls{.getresuid = ::getresuid,
+                           .getresgid = ::getresgid,
+                           .setfsuid = ::setfsuid,
+                           .setfsgid = ::setfsgid,
+                           .getgroups = ::getgroups,
+                           .setuid = ::setuid,
+                           .capget = SystemCapget,
+                           .capset = SystemCapset,
+                           .prctl = SystemPrctl};
+  return calls;
+}
+
+void DropRightsOrExit() {
   std::string why = DropSudoRights();
+  if (why.empty()) why = DropCapabilities();
   if (why.empty()) return;
   std::fprintf(stderr, "Qorvel: no se pudieron dejar los permisos de root: %s\n", why.c_str());
   std::exit(EXIT_FAILURE);

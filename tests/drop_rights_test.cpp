@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/fsuid.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,6 +54,7 @@ struct Seen {
   bool saved;
   int portStatus;  // the port object's AccessStatus
   bool portStillRead, portRegainRefused;
+  uint64_t capsBefore[4], capsAfter[4];  // see ReadCapabilities
 };
 
 void Collect(Seen& s) {
@@ -166,6 +170,44 @@ bool GiveTheUserAnExtraGroup(const char* name, gid_t& extra) {
 
 const std::string kFailure = "Qorvel: no se pudieron dejar los permisos de root: ";
 
+// The process's capability sets as the kernel shows them: inheritable, permitted, effective and
+// ambient, in this order; all ones where the kernel does not show one.
+void ReadCapabilities(uint64_t (&sets)[4]) {
+  const std::string names[] = {"CapInh:", "CapPrm:", "CapEff:", "CapAmb:"};
+  for (uint64_t& set : sets) set = ~uint64_t{0};
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    for (int i = 0; i < 4; ++i)
+      if (line.rfind(names[i], 0) == 0) sets[i] = std::strtoull(line.c_str() + names[i].size(), nullptr, 16);
+}
+
+constexpr uint64_t kRawIo = uint64_t{1} << CAP_SYS_RAWIO;
+
+// CAP_SYS_RAWIO raised in the inheritable and the ambient set, the others as they are; "" when
+// done, else the call that failed.
+std::string InheritRawIo() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return "capget";
+  data[0].inheritable |= static_cast<uint32_t>(kRawIo);
+  if (syscall(SYS_capset, &header, data) != 0) return "capset";
+  if (prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_SYS_RAWIO, 0, 0) != 0) return "PR_CAP_AMBIENT_RAISE";
+  return "";
+}
+
+// Root becomes the user, holding CAP_SYS_RAWIO and no other capability, as a user who starts a
+// program whose file carries cap_sys_rawio+ep; and the capability inherited as well.
+std::string BecomeTheUserWithRawIo(const passwd& user) {
+  if (prctl(PR_SET_KEEPCAPS, 1, 0, 0, 0) != 0) return "PR_SET_KEEPCAPS";
+  if (setgroups(1, &user.pw_gid) != 0 || setresgid(user.pw_gid, user.pw_gid, user.pw_gid) != 0) return "setresgid";
+  if (setresuid(user.pw_uid, user.pw_uid, user.pw_uid) != 0) return "setresuid";
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+  data[0].permitted = data[0].effective = static_cast<uint32_t>(kRawIo);
+  if (syscall(SYS_capset, &header, data) != 0) return "capset";
+  return InheritRawIo();
+}
+
 }  // namespace
 
 // The whole program started as sudo starts it, headless: the port object, the drop, the windows;
@@ -193,7 +235,7 @@ TEST(DropRights, UnderSudoTheProgramRunsAsTheUserForGood) {
     RecordingPortIO port;
     auto ws = std::make_unique<tk::headless::HeadlessWidgetSet>();
     auto* ui = ws.get();
-    StartProgram(std::move(ws), port, DropSudoRightsOrExit);
+    StartProgram(std::move(ws), port, DropRightsOrExit);
     s.portStatus = ParallelPort->AccessStatus;
     ui->FileNames.push_back(file);
     Form1->MenuItemSaveAs->UserClick();
@@ -232,7 +274,7 @@ TEST(DropRights, UnderSudoTheProgramRunsAsTheUserForGood) {
   EXPECT_EQ(s.fileGid, g);
 }
 
-// The permission the port object took as root works on as the user. Only where this kernel lets
+// The permission the port object took as root works on as the user without a capability. Only where this kernel lets
 // root have I/O ports at all; the one register read is the status register, which nothing drives.
 TEST(DropRights, PortPermissionStaysWithTheProcess) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can take the port";
@@ -243,7 +285,9 @@ TEST(DropRights, PortPermissionStaysWithTheProcess) {
     TPortIntf port(SystemPortIO());
     s.portStatus = port.AccessStatus;
     if (port.AccessStatus != 0) return;
-    std::snprintf(s.result, sizeof s.result, "%s", DropSudoRights().c_str());
+    std::string why = DropSudoRights();
+    if (why.empty()) why = DropCapabilities();
+    std::snprintf(s.result, sizeof s.result, "%s", why.c_str());
     Collect(s);
     // Without the permission the read would end the child with SIGSEGV.
     port.ReadPort(port.BaseAddress + 1);
@@ -333,13 +377,187 @@ TEST(DropRights, BadSudoEnvironmentEndsTheProgram) {
   };
   for (const Case& c : cases) {
     Child child = InChild(c.env, [](Seen& s) {
-      DropSudoRightsOrExit();
+      DropRightsOrExit();
       Collect(s);
     });
     EXPECT_TRUE(ExitedWith(child.status, 1)) << c.why << ": status " << child.status;
     EXPECT_FALSE(child.reported) << c.why << ": the program went on";
     EXPECT_EQ(child.err, kFailure + c.why + "\n");
   }
+}
+
+namespace {
+
+// The one id that the calls LieAboutOneId puts in read back as root's: 0 to 3 the user's real,
+// effective, saved and file-system id, 4 to 7 the group's; -1 none.
+int rootId = -1;
+
+void LieAboutOneId(RightsCalls& sys) {
+  sys.getresuid = [](uid_t* r, uid_t* e, uid_t* s) {
+    int result = getresuid(r, e, s);
+    uid_t* ids[] = {r, e, s};
+    if (rootId >= 0 && rootId < 3) *ids[rootId] = 0;
+    return result;
+  };
+  sys.getresgid = [](gid_t* r, gid_t* e, gid_t* s) {
+    int result = getresgid(r, e, s);
+    gid_t* ids[] = {r, e, s};
+    if (rootId >= 4 && rootId < 7) *ids[rootId - 4] = 0;
+    return result;
+  };
+  sys.setfsuid = [](uid_t id) { return rootId == 3 ? 0 : setfsuid(id); };
+  sys.setfsgid = [](gid_t id) { return rootId == 7 ? 0 : setfsgid(id); };
+}
+
+}  // namespace
+
+// Each check after the sudo drop, and after the giving up of the capabilities, ends the program
+// with its own message when what it reads back is wrong or a call fails: the calls the drops read
+// back through are made to lie or fail, one at a time.
+TEST(DropRights, EachCheckAfterTheDropEndsTheProgramWithItsOwnMessage) {
+  if (geteuid() != 0) GTEST_SKIP() << "without root there is nothing to give up and nothing to check";
+  const passwd* user = TheUser();
+  if (!user) GTEST_SKIP() << "no unprivileged user \"nobody\" on this machine";
+  const std::string uid = std::to_string(user->pw_uid), gid = std::to_string(user->pw_gid);
+  const std::string wrongUser = "el proceso no quedó con el usuario \"" + std::string(user->pw_name) + "\"\n";
+  const std::string wrongGroup = "el proceso no quedó con el grupo " + gid + "\n";
+  struct Case {
+    const char* what;
+    int rootId;
+    void (*lie)(RightsCalls&);
+    std::string why;  // the start of the message after kFailure
+  };
+  const Case cases[] = {
+      {"real user", 0, LieAboutOneId, wrongUser},
+      {"effective user", 1, LieAboutOneId, wrongUser},
+      {"saved user", 2, LieAboutOneId, wrongUser},
+      {"file-system user", 3, LieAboutOneId, wrongUser},
+      {"real group", 4, LieAboutOneId, wrongGroup},
+      {"effective group", 5, LieAboutOneId, wrongGroup},
+      {"saved group", 6, LieAboutOneId, wrongGroup},
+      {"file-system group", 7, LieAboutOneId, wrongGroup},
+      {"root's group stayed", -1,
+       [](RightsCalls& sys) {
+         sys.getgroups = [](int size, gid_t* list) {
+           int n = getgroups(size > 0 ? size - 1 : 0, list);
+           if (n >= 0 && size > 0) list[n] = 0;
+           return n < 0 ? n : n + 1;
+         };
+       },
+       "el proceso no quedó con los grupos de \"" + std::string(user->pw_name) + "\"\n"},
+      {"root came back", -1, [](RightsCalls& sys) { sys.setuid = [](uid_t id) { return id == 0 ? 0 : setuid(id); }; },
+       "el proceso pudo volver a ser root\n"},
+      {"a capability of root stayed", -1,
+       [](RightsCalls& sys) {
+         sys.capget = [](cap_user_header_t header, cap_user_data_t data) {
+           int result = static_cast<int>(syscall(SYS_capget, header, data));
+           data[0].permitted |= 1u << CAP_SYS_ADMIN;
+           return result;
+         };
+       },
+       "al proceso le quedaron capacidades de root\n"},
+      {"the ambient set is not cleared", -1,
+       [](RightsCalls& sys) {
+         sys.prctl = [](int option, unsigned long a, unsigned long b, unsigned long c, unsigned long d) {
+           if (option == PR_CAP_AMBIENT && a == PR_CAP_AMBIENT_CLEAR_ALL) {
+             errno = EPERM;
+             return -1;
+           }
+           return prctl(option, a, b, c, d);
+         };
+       },
+       "prctl PR_CAP_AMBIENT_CLEAR_ALL: "},
+      {"the sets are not emptied", -1,
+       [](RightsCalls& sys) {
+         sys.capset = [](cap_user_header_t, cap_user_data_t) {
+           errno = EPERM;
+           return -1;
+         };
+       },
+       "capset: "},
+      {"an inheritable capability stayed", -1,
+       [](RightsCalls& sys) {
+         InheritRawIo();  // root's, which the change of user leaves
+         sys.capset = [](cap_user_header_t, cap_user_data_t) { return 0; };
+       },
+       "al proceso le quedaron capacidades: heredables\n"},
+      {"an ambient capability stayed", -1,
+       [](RightsCalls& sys) {
+         sys.prctl = [](int option, unsigned long a, unsigned long b, unsigned long c, unsigned long d) {
+           if (option == PR_CAP_AMBIENT && a == PR_CAP_AMBIENT_IS_SET) return b == CAP_SYS_RAWIO ? 1 : 0;
+           return prctl(option, a, b, c, d);
+         };
+       },
+       "al proceso le quedaron capacidades: ambientales\n"},
+  };
+  for (const Case& c : cases) {
+    Child child = InChild({uid.c_str(), gid.c_str(), user->pw_name}, [&](Seen& s) {
+      rootId = c.rootId;
+      c.lie(CurrentRightsCalls());
+      RecordingPortIO port;
+      StartProgram(std::make_unique<tk::headless::HeadlessWidgetSet>(), port, DropRightsOrExit);
+      Collect(s);
+      EndProgram();
+    });
+    EXPECT_TRUE(ExitedWith(child.status, 1)) << c.what << ": status " << child.status << ": " << child.err;
+    EXPECT_FALSE(child.reported) << c.what << ": the program went on";
+    EXPECT_EQ(child.err.substr(0, kFailure.size() + c.why.size()), kFailure + c.why) << c.what;
+    EXPECT_EQ(std::count(child.err.begin(), child.err.end(), '\n'), 1) << c.what << ": " << child.err;
+  }
+}
+
+// Once the port is taken, a user who is not root holds no capability at all: neither the one a
+// program's file gives (cap_sys_rawio+ep) nor one that root had in its inheritable and ambient sets
+// before sudo's drop. Root not started through sudo keeps its own.
+TEST(DropRights, AUserWhoIsNotRootKeepsNoCapability) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a process a capability and another user";
+  const passwd* user = TheUser();
+  if (!user) GTEST_SKIP() << "no unprivileged user \"nobody\" on this machine";
+  const std::string uid = std::to_string(user->pw_uid), gid = std::to_string(user->pw_gid);
+  struct Case {
+    const char* name;
+    SudoEnv env;
+    bool asTheUser;  // else as root, with CAP_SYS_RAWIO inherited
+    bool keeps;
+  };
+  const Case cases[] = {
+      {"a user given CAP_SYS_RAWIO by the program's file", {nullptr, nullptr, nullptr}, true, false},
+      {"root through sudo", {uid.c_str(), gid.c_str(), user->pw_name}, false, false},
+      {"root not started through sudo", {nullptr, nullptr, nullptr}, false, true},
+  };
+  std::string notSetUp;
+  for (const Case& c : cases) {
+    Child child = InChild(c.env, [&](Seen& s) {
+      std::snprintf(s.result, sizeof s.result, "%s",
+                    (c.asTheUser ? BecomeTheUserWithRawIo(*user) : InheritRawIo()).c_str());
+      if (s.result[0]) return;
+      ReadCapabilities(s.capsBefore);
+      RecordingPortIO port;
+      StartProgram(std::make_unique<tk::headless::HeadlessWidgetSet>(), port, DropRightsOrExit);
+      ReadCapabilities(s.capsAfter);
+      Collect(s);
+      EndProgram();
+    });
+    ASSERT_TRUE(ExitedWith(child.status, 0)) << c.name << ": status " << child.status << ": " << child.err;
+    ASSERT_TRUE(child.reported) << c.name;
+    const Seen& s = child.seen;
+    if (s.result[0]) {
+      notSetUp += std::string(" ") + c.name + " (" + s.result + " refused)";
+      continue;
+    }
+    EXPECT_EQ(child.err, "") << c.name;
+    const std::vector<uint64_t> before(s.capsBefore, s.capsBefore + 4), after(s.capsAfter, s.capsAfter + 4);
+    EXPECT_EQ(before[0] & kRawIo, kRawIo) << c.name << ": the test gave no inheritable capability";
+    EXPECT_EQ(before[3] & kRawIo, kRawIo) << c.name << ": the test gave no ambient capability";
+    if (c.keeps) {
+      EXPECT_EQ(s.euid, 0u) << c.name;
+      EXPECT_EQ(after, before) << c.name << ": inheritable, permitted, effective, ambient";
+    } else {
+      EXPECT_NE(s.euid, 0u) << c.name;
+      EXPECT_EQ(after, std::vector<uint64_t>(4, 0)) << c.name << ": inheritable, permitted, effective, ambient";
+    }
+  }
+  if (!notSetUp.empty()) GTEST_SKIP() << "this kernel would not let the test set up:" << notSetUp;
 }
 
 // The order of the start: the port object asks for its permission, then the rights are given up,

@@ -139,6 +139,8 @@ class TApplication {
   void ProcessMessages();
   // True once the main form has been closed.
   bool Terminated() const { return terminated_; }
+  // Ends the program as closing the main form does ("Salir"): what a widget set calls when the
+  // program is told to end from outside. Once more changes nothing.
   void Terminate();
 
   void MessageBox(const std::string& text);

@@ -211,6 +211,35 @@ void RespondUntilClosed(GtkWidget* dialog, int response) {
   });
 }
 
+void RunProgramWith(std::function<void()> first) {
+  struct Step {
+    std::function<void()> run;
+    guint source = 0;
+  } step{std::move(first)};
+  if (step.run)
+    step.source = g_idle_add(
+        +[](gpointer data) -> gboolean {
+          auto* s = static_cast<Step*>(data);
+          s->source = 0;
+          s->run();
+          return FALSE;
+        },
+        &step);
+  bool late = false;
+  guint guard = g_timeout_add_seconds(
+      20,
+      +[](gpointer data) -> gboolean {
+        *static_cast<bool*>(data) = true;
+        tk::Application->Terminate();
+        return FALSE;
+      },
+      &late);
+  RunProgram();
+  if (!late) g_source_remove(guard);
+  if (step.source) g_source_remove(step.source);
+  EXPECT_FALSE(late) << "the program did not end";
+}
+
 GdkPixbuf* Snapshot(GtkWidget* widget) {
   GdkPixmap* pixmap = gtk_widget_get_snapshot(widget, nullptr);
   if (!pixmap) return nullptr;

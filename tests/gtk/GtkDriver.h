@@ -45,6 +45,10 @@ const std::string& TestHome();
 // or nullptr when it is not drawable.
 GdkPixbuf* Snapshot(GtkWidget* widget);
 
+// Runs the program's event loop (RunProgram) until the program ends, `first` once the loop runs;
+// should the program not end within 20 s, the loop is ended and the test fails.
+void RunProgramWith(std::function<void()> first = {});
+
 class GtkProgram : public ::testing::Test {
  protected:
   void SetUp() override;

@@ -1,8 +1,15 @@
 // An EEPROM read on a real display: the progress bar stands over the status bar while the transfer
-// runs, moves, and is gone after it; the commands are insensitive meanwhile.
+// runs, moves, and is gone after it; the commands are insensitive meanwhile. A signal that ends the
+// program ends a transfer as closing the window does.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstring>
+
 #include "gtk/GtkDriver.h"
 #include "support/ChipFacts.h"
 #include "support/EepromFixture.h"
+#include "support/LineSettings.h"
 #include "toolkit/Convert.h"
 
 using namespace tk;
@@ -213,4 +220,71 @@ TEST_F(EepromProgressGtk, ClosingTheWindowWhileASilentDeviceIsAwaitedEndsTheProg
   EXPECT_FALSE(emu.HeldOpen());
   EXPECT_FALSE(form->ProgressBar1->Visible());
   EXPECT_FALSE(dialogShown) << "the user who closed the window is told nothing";
+}
+
+// SIGTERM (kill, a system going down), SIGHUP (a session that ends) and SIGINT (Ctrl+C) during a
+// transfer end the program as "Salir" does: the transfer stops between two bytes, the line gets its
+// settings back, then the event loop ends. A second signal while the program ends does no harm.
+class EndSignalGtk : public EepromProgressGtk, public ::testing::WithParamInterface<int> {};
+
+TEST_P(EndSignalGtk, ASignalDuringATransferEndsItPutsTheLineBackThenEndsTheProgram) {
+  const int signal = GetParam();
+  struct sigaction action {};
+  ASSERT_EQ(sigaction(signal, nullptr, &action), 0);
+  ASSERT_NE(action.sa_handler, SIG_DFL) << strsignal(signal) << " would end the process at once";
+  const int item = ItemOfType(2);  // the 24x04: half a second at 9600 baud
+  ASSERT_GE(item, 0);
+  form->ComboBox1->UserSelect(item);
+  emu.SetLineSettings(Distinctive(*emu.LineSettings()));
+  const termios before = *emu.LineSettings();
+  const int descriptors = OpenDescriptors();
+  bool sent = false;
+  {
+    Probe probe([&] {
+      if (sent || form->ProgressBar1->Position() < 3) return;
+      sent = true;
+      kill(getpid(), signal);
+    });
+    RunProgramWith([this] { Read(); });
+  }
+  ASSERT_TRUE(sent) << "the transfer ended before the signal";
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(W(*form)));
+  EXPECT_FALSE(form->ProgressBar1->Visible());
+  EXPECT_FALSE(emu.HeldOpen());
+  EXPECT_EQ(OpenDescriptors(), descriptors) << "the port was left open";
+  const auto after = emu.LineSettings();
+  ASSERT_TRUE(after);
+  ExpectSameSettings(*after, before);
+  EXPECT_EQ(form->StringGrid1->Cell(1, 0), "59") << "the first bytes came before the signal";
+  EXPECT_EQ(form->StringGrid1->Cell(16, RowsOf(item) - 1), "FF") << "the transfer ended with the signal";
+
+  // Another signal while the program ends, as the end of a session sends one after another: noted
+  // as the first was (the process lives on), and nothing more happens.
+  kill(getpid(), signal);
+  Flush();
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(W(*form)));
+}
+
+INSTANTIATE_TEST_SUITE_P(EndSignals, EndSignalGtk, ::testing::Values(SIGTERM, SIGHUP, SIGINT),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string(sigabbrev_np(info.param));
+                         });
+
+// A signal while "Programar" asks its question: the question goes as if closed without an answer,
+// so nothing is sent to the device, and the program ends.
+TEST_F(EepromProgressGtk, ASignalWhileProgramarAsksEndsTheProgramWithoutWriting) {
+  struct sigaction action {};
+  ASSERT_EQ(sigaction(SIGTERM, nullptr, &action), 0);
+  ASSERT_NE(action.sa_handler, SIG_DFL) << "SIGTERM would end the process at once";
+  bool asked = false;
+  tk::gtk2::SetModalHook([&](GtkWidget*) {
+    asked = true;
+    kill(getpid(), SIGTERM);
+  });
+  RunProgramWith([this] { gtk_menu_item_activate(GTK_MENU_ITEM(W(*form->MenuItem28))); });
+  EXPECT_TRUE(asked);
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_TRUE(emu.Commands().empty()) << "the write started";
+  EXPECT_FALSE(emu.HeldOpen());
 }

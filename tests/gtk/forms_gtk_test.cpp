@@ -1,5 +1,8 @@
 // Forms on a real display: modal forms with their buttons, disabled group boxes, labelled edits,
-// the About dialog from the real menu, and the end of the event loop.
+// the About dialog from the real menu, and the end of the event loop, by the window or a signal.
+#include <signal.h>
+#include <unistd.h>
+
 #include "app/about.h"
 #include "gtk/GtkDriver.h"
 
@@ -288,4 +291,40 @@ TEST_F(FormsGtk, ClosingTheMainWindowEndsTheEventLoop) {
   EXPECT_TRUE(Application->Terminated());
   EXPECT_FALSE(GTK_WIDGET_VISIBLE(W(*form)));
   if (Application->Terminated()) g_source_remove(guard);
+}
+
+// A signal that comes once the window toolkit has started but before the event loop runs ends the
+// program as soon as the loop runs.
+TEST_F(FormsGtk, ASignalBeforeTheEventLoopEndsTheProgramOnceItRuns) {
+  struct sigaction action {};
+  ASSERT_EQ(sigaction(SIGTERM, nullptr, &action), 0);
+  ASSERT_NE(action.sa_handler, SIG_DFL) << "SIGTERM would end the process at once";
+  kill(getpid(), SIGTERM);
+  EXPECT_FALSE(Application->Terminated()) << "nothing is done inside the signal handler";
+  RunProgramWith();
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_FALSE(GTK_WIDGET_VISIBLE(W(*form)));
+}
+
+// Once the program ends, a handler still running asks nothing more: no dialog would wait for an
+// answer under a window that has gone. Each gives what closing it without an answer gives.
+TEST_F(FormsGtk, OnceTheProgramEndsNoDialogWaitsForAnAnswer) {
+  int shown = 0;
+  tk::gtk2::SetModalHook([&](GtkWidget* window) {
+    ++shown;
+    if (GTK_IS_DIALOG(window))
+      gtk_dialog_response(GTK_DIALOG(window), GTK_RESPONSE_CANCEL);
+    else
+      SendDelete(window);
+  });
+  RunProgramWith([this] {
+    gtk_menu_item_activate(GTK_MENU_ITEM(W(*form->MenuItem10)));  // "Salir"
+    Application->MessageBox("Iguales");
+    EXPECT_EQ(Application->QuestionYesNo("¿Seguro?"), mrNone);
+    EXPECT_EQ(Application->InputBox("Comparar", "Buffer:", "2"), "2");
+    EXPECT_FALSE(form->OpenDialog1->Execute());
+    EXPECT_EQ(dialog->ShowModal(), mrCancel);
+  });
+  EXPECT_TRUE(Application->Terminated());
+  EXPECT_EQ(shown, 0);
 }

@@ -2,8 +2,12 @@
 // loop and the modal loops, and shows the dialogs.
 #include "toolkit/gtk2/Gtk2WidgetSet.h"
 
+#include <glib-unix.h>
+
+#include <csignal>
 #include <functional>
 #include <set>
+#include <vector>
 
 #include "toolkit/gtk2/Gtk2Dialogs.h"
 #include "toolkit/gtk2/GtkPeers.h"
@@ -21,6 +25,7 @@ class Gtk2WidgetSet : public WidgetSet {
   Gtk2WidgetSet(int* argc, char*** argv) : argc_(argc), argv_(argv) {}
 
   void Initialize() override {
+    WatchEndSignals();
     static bool started = false;
     if (started) return;
     gtk_init(argc_, argv_);
@@ -30,6 +35,23 @@ class Gtk2WidgetSet : public WidgetSet {
         "style \"qorvel-font\" { font_name = \"Sans 8\" }\n"
         "widget \"*\" style \"qorvel-font\"\n");
     started = true;
+  }
+
+  // SIGTERM, SIGHUP and SIGINT end the program as "Salir" does, so that a transfer in progress
+  // ends between two bytes and puts the line back. GLib's handler only notes the signal; it is
+  // acted on by the event loop, a modal loop, or a transfer's own handling of events. The watches
+  // stay until the widget set goes, so that a second signal while the program ends is noted
+  // likewise instead of killing the process.
+  void WatchEndSignals() {
+    if (!signalSources_.empty()) return;
+    for (int signal : {SIGTERM, SIGHUP, SIGINT})
+      signalSources_.push_back(g_unix_signal_add(
+          signal,
+          +[](gpointer) -> gboolean {
+            if (Application) Application->Terminate();
+            return G_SOURCE_CONTINUE;
+          },
+          nullptr));
   }
 
   void FormCreated(TForm& form) override {
@@ -69,7 +91,7 @@ class Gtk2WidgetSet : public WidgetSet {
 
   int ShowModal(TForm& form) override {
     FormPeer* peer = FormPeerOf(form);
-    if (!peer) return mrCancel;
+    if (!peer || Ending()) return mrCancel;
     form.ResetModalResult();
     gtk_window_set_modal(peer->Window(), TRUE);
     peer->Show(true);
@@ -96,16 +118,27 @@ class Gtk2WidgetSet : public WidgetSet {
     // Also from a handler that is itself processing messages: gtk_main ends once it unwinds.
     if (FormPeer* peer = FormPeerOf(form)) peer->Show(false);
     form.SetShowing(false);
+    // A dialog still waiting for an answer (the program was told to end by a signal) goes as if
+    // closed without one; its caller then ends as it does after a "No" or a "Cancel".
+    GList* tops = gtk_window_list_toplevels();
+    for (GList* l = tops; l; l = l->next)
+      if (GTK_IS_DIALOG(l->data) && GTK_WIDGET_VISIBLE(l->data))
+        gtk_dialog_response(GTK_DIALOG(l->data), GTK_RESPONSE_DELETE_EVENT);
+    g_list_free(tops);
     if (gtk_main_level() > 0) gtk_main_quit();
     g_main_context_wakeup(nullptr);
   }
 
-  void MessageBox(TMsgKind kind, const std::string& text) override { RunMessageBox(kind, text); }
-  int QuestionYesNo(const std::string& text) override { return RunQuestionYesNo(text); }
-  bool InputBox(const std::string& caption, const std::string& prompt, std::string& text) override {
-    return RunInputBox(caption, prompt, text);
+  // Once the program is ending no dialog shows: none would wait for an answer under a window that
+  // has gone. Each gives what closing it gives.
+  void MessageBox(TMsgKind kind, const std::string& text) override {
+    if (!Ending()) RunMessageBox(kind, text);
   }
-  bool ExecuteFileDialog(TOpenDialog& dialog) override { return RunFileDialog(dialog); }
+  int QuestionYesNo(const std::string& text) override { return Ending() ? mrNone : RunQuestionYesNo(text); }
+  bool InputBox(const std::string& caption, const std::string& prompt, std::string& text) override {
+    return !Ending() && RunInputBox(caption, prompt, text);
+  }
+  bool ExecuteFileDialog(TOpenDialog& dialog) override { return !Ending() && RunFileDialog(dialog); }
 
   // After the event being handled and what it queued for drawing; an action still waiting when the
   // widget set goes (the program ends) is dropped.
@@ -125,9 +158,12 @@ class Gtk2WidgetSet : public WidgetSet {
   }
   ~Gtk2WidgetSet() override {
     for (Pending* p : std::set<Pending*>(pending_)) g_source_remove(p->source);
+    for (guint source : signalSources_) g_source_remove(source);
   }
 
  private:
+  static bool Ending() { return Application && Application->Terminated(); }
+
   // The peers of a control's children, then theirs; each child is placed in its parent's box at
   // the parent's client offset.
   void Build(Control& parent, ControlPeer& parentPeer) {
@@ -153,6 +189,7 @@ class Gtk2WidgetSet : public WidgetSet {
     guint source = 0;
   };
   std::set<Pending*> pending_;
+  std::vector<guint> signalSources_;
   int* argc_;
   char*** argv_;
 };

@@ -129,6 +129,41 @@ TEST_F(GridKeysGtk, AClickIntoATypedTextPlacesTheCaret) {
   EXPECT_EQ(Grid().Cell(5, 2), "312");
 }
 
+// Once the keys edit the text from a caret, a move to another cell hands them its text whole
+// again, however the caret came there and however the user moves.
+TEST_F(GridKeysGtk, AfterAClickIntoTheTextTheNextCellsTextIsReplacedByAKey) {
+  GtkWidget* editor = Editor();
+  auto clickText = [&] { SendClick(editor, editor->allocation.width / 2, editor->allocation.height / 2); };
+  struct Case {
+    const char* what;
+    std::function<void()> intoText, move;
+    int col, row;      // the cell moved to
+    const char* left;  // what the cell left holds then
+  } cases[] = {
+      {"a double click, then Down", [&] { clickText(), clickText(); }, [&] { Key(GDK_Down); }, 5, 3, "5A"},
+      {"a double click, then a click on another cell", [&] { clickText(), clickText(); }, [&] { ClickCell(8, 1); }, 8,
+       1, "5A"},
+      {"a click into a typed text, then Tab", [&] { Type("1"), clickText(); }, [&] { Key(GDK_Tab); }, 6, 2, "01"},
+  };
+  for (const Case& c : cases) {
+    // Texts of their own, so that the editor shows a new text as it moves.
+    Grid().SetCell(5, 2, "5A");
+    Grid().SetCell(c.col, c.row, "3C");
+    ClickCell(5, 2);
+    c.intoText();
+    ASSERT_FALSE(Grid().Taken()) << c.what << ": the click did not reach the text";
+    c.move();
+    ASSERT_EQ(Grid().Col(), c.col) << c.what;
+    ASSERT_EQ(Grid().Row(), c.row) << c.what;
+    EXPECT_EQ(Grid().Cell(5, 2), c.left) << c.what;
+    EXPECT_EQ(EditorText(), "3C") << c.what;
+    Type("7");
+    EXPECT_EQ(Grid().Cell(c.col, c.row), "7") << c.what;
+    EXPECT_EQ(EditorText(), "7") << c.what;
+    Key(GDK_Escape);
+  }
+}
+
 TEST_F(GridKeysGtk, MovingKeysGoWhereAGridEditorGoes) {
   ChooseLargestChip();
   ClickCell(8, 3);
@@ -437,4 +472,39 @@ TEST_F(GridKeysGtk, ABadCellLeftByClickingATabIsReportedOnceThePageShows) {
   Type("c");
   EXPECT_EQ(Grid().Cell(9, 4), "c");
   EXPECT_EQ(form->StringGrid1->Cell(2, 1), "g");
+}
+
+// An error raised while GTK moves the focus waits for the move, and only that one: the next error,
+// raised by a key, is shown while the key is handled, before the keys typed after it reach the grid.
+TEST_F(GridKeysGtk, AfterADeferredErrorTheNextIsShownBeforeTheNextKey) {
+  GtkWidget* notebook = W(*form->PageControl1);
+  std::vector<std::string> shown;
+  std::string cellUnderMessage;
+  tk::gtk2::SetModalHook([&](GtkWidget* d) {
+    shown.push_back(gtk_label_get_text(GTK_LABEL(GTK_MESSAGE_DIALOG(d)->label)));
+    cellUnderMessage = form->StringGrid2->Cell(3, 1);
+    gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+  });
+  // Buffer 1's bad text, left by a click on Buffer 2's tab.
+  ClickCell(2, 1);
+  Type("g");
+  GtkWidget* tab =
+      gtk_notebook_get_tab_label(GTK_NOTEBOOK(notebook), gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook), 1));
+  SendClick(tab, tab->allocation.x + tab->allocation.width / 2, tab->allocation.y + tab->allocation.height / 2);
+  ASSERT_TRUE(WaitUntil([&] { return shown.size() == 1 && EditorHasFocus(); }));
+  ASSERT_EQ(&Grid(), form->StringGrid2);
+  // Buffer 2 keeps a bad text as typed; taking the cell again, its editor cannot normalise it.
+  ClickCell(3, 1);
+  Type("q");
+  Key(GDK_Down);
+  ASSERT_EQ(shown.size(), 1u);
+  TypeAhead(Editor(), {GDK_Up, GDK_5});
+  ASSERT_TRUE(WaitUntil([&] { return shown.size() >= 2; }));
+  Flush();
+  tk::gtk2::SetModalHook({});
+  ASSERT_EQ(shown.size(), 2u) << "each error once";
+  EXPECT_NE(shown[0].find("g"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[1].find("q"), std::string::npos) << shown[1];
+  EXPECT_EQ(cellUnderMessage, "q") << "the key typed after Up came before the message";
+  EXPECT_EQ(Grid().Row(), 1);
 }

@@ -48,8 +48,8 @@ class GridKeysGtk : public GtkProgram {
     return gtk_window_get_focus(GTK_WINDOW(gtk_widget_get_toplevel(Editor()))) == Editor();
   }
   std::string EditorText() const { return gtk_entry_get_text(GTK_ENTRY(Editor())); }
-  // The editor shows its cell taken (a typed key replaces the text) in the selection colours.
-  bool Taken() const { return GTK_WIDGET_STATE(Editor()) == GTK_STATE_SELECTED; }
+  // The editor is marked in the selection colours: a typed key replaces its whole text.
+  bool MarkedWhole() const { return GTK_WIDGET_STATE(Editor()) == GTK_STATE_SELECTED; }
   // A click on a byte cell among the rows shown; the editor then has the focus.
   void ClickCell(int col, int row) {
     SendClick(Area(), kAddress + (col - 1) * kCol + kCol / 2, (row - Top()) * kRow + kRow / 2);
@@ -73,11 +73,11 @@ class GridKeysGtk : public GtkProgram {
 
 TEST_F(GridKeysGtk, TheEditorTakesACellWhollySelectedSoATypedKeyReplacesIt) {
   ClickCell(1, 0);
-  EXPECT_TRUE(Taken());
+  EXPECT_TRUE(MarkedWhole());
   Key(GDK_Right);
   ASSERT_EQ(Grid().Col(), 2);
   EXPECT_EQ(EditorText(), "FF");
-  EXPECT_TRUE(Taken());
+  EXPECT_TRUE(MarkedWhole());
   Type("b");
   EXPECT_EQ(Grid().Cell(2, 0), "b");
   Key(GDK_Return);
@@ -121,10 +121,10 @@ TEST_F(GridKeysGtk, LeftAndRightMoveTheCaretInsideATypedTextAndLeaveItAtItsEnds)
 TEST_F(GridKeysGtk, AClickIntoATypedTextPlacesTheCaret) {
   ClickCell(5, 2);
   ClickCell(5, 2);
-  EXPECT_TRUE(Taken());
+  EXPECT_TRUE(MarkedWhole());
   Type("12");
   SendClick(Area(), kAddress + 4 * kCol + 1, (2 - Top()) * kRow + kRow / 2);  // before the "1"
-  EXPECT_FALSE(Taken());
+  EXPECT_FALSE(MarkedWhole());
   Type("3");
   EXPECT_EQ(Grid().Cell(5, 2), "312");
 }
@@ -151,7 +151,7 @@ TEST_F(GridKeysGtk, AfterAClickIntoTheTextTheNextCellsTextIsReplacedByAKey) {
     Grid().SetCell(c.col, c.row, "3C");
     ClickCell(5, 2);
     c.intoText();
-    ASSERT_FALSE(Grid().Taken()) << c.what << ": the click did not reach the text";
+    ASSERT_FALSE(Grid().KeyReplacesText()) << c.what << ": the click did not reach the text";
     c.move();
     ASSERT_EQ(Grid().Col(), c.col) << c.what;
     ASSERT_EQ(Grid().Row(), c.row) << c.what;
@@ -200,7 +200,7 @@ TEST_F(GridKeysGtk, MovingKeysGoWhereAGridEditorGoes) {
     EXPECT_LT(c.row, Top() + page) << c.what;
     EXPECT_TRUE(GTK_WIDGET_VISIBLE(Editor())) << c.what;
     EXPECT_TRUE(EditorHasFocus()) << c.what;
-    EXPECT_TRUE(Taken()) << c.what;
+    EXPECT_TRUE(MarkedWhole()) << c.what;
   }
 }
 
@@ -283,7 +283,7 @@ TEST_F(GridKeysGtk, AProgramWriteIntoTheSelectedCellReplacesAnUnfinishedEdit) {
   ASSERT_EQ(Grid().Cell(3, 2), "1");
   form->StringGrid1->SetCell(3, 2, "5A");
   ASSERT_TRUE(WaitUntil([&] { return EditorText() == "5A"; }));
-  EXPECT_TRUE(Taken());
+  EXPECT_TRUE(MarkedWhole());
   // "Nuevo" from the toolbar clears the buffer under the edit.
   Type("2");
   gtk_button_clicked(GTK_BUTTON(W(*form->ToolButton1)));
@@ -376,7 +376,7 @@ TEST_F(GridKeysGtk, EscapePutsBackTheTextTheEditorTook) {
     Key(GDK_Escape);
     EXPECT_EQ(EditorText(), c.taken) << c.cell;
     EXPECT_EQ(Grid().Cell(6, 2), c.taken) << c.cell;
-    EXPECT_TRUE(Taken()) << c.cell;
+    EXPECT_TRUE(MarkedWhole()) << c.cell;
     // The edit is undone, not done: the next key starts a new text.
     Type("3");
     EXPECT_EQ(Grid().Cell(6, 2), "3") << c.cell;
@@ -395,9 +395,9 @@ TEST_F(GridKeysGtk, UpOnTheFirstRowKeepsTheTextBeingTyped) {
 
 // Another window taking the X primary selection makes the editor drop its selection; the cell it
 // took is still replaced whole by the next key.
-TEST_F(GridKeysGtk, AKeyReplacesATakenTextAfterAnotherWindowTookThePrimarySelection) {
+TEST_F(GridKeysGtk, AKeyReplacesTheWholeTextAfterAnotherWindowTookThePrimarySelection) {
   ClickCell(3, 1);
-  ASSERT_TRUE(Taken());
+  ASSERT_TRUE(MarkedWhole());
   GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWidget* entry = gtk_entry_new();
   gtk_container_add(GTK_CONTAINER(other), entry);

@@ -138,10 +138,6 @@ bool Control::IsVisible() const {
   return true;
 }
 
-void Control::SetFocus() {
-  if (TForm* f = ParentForm()) f->SetActiveControl(this);
-}
-
 // --- check box, check group -------------------------------------------------------------------
 
 void TCheckBox::SetChecked(bool checked) {

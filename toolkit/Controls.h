@@ -45,7 +45,6 @@ class Control : public Component {
   unsigned Anchors = akLeft | akTop;
   void SetBounds(int left, int top, int width, int height);
   virtual void SetHeight(int height) { SetBounds(Left, Top, Width, height); }
-  virtual void SetWidth(int width) { SetBounds(Left, Top, width, Height); }
 
   // The space that children are laid out in, relative to this control's own top left.
   virtual TRect ClientRect() const { return {0, 0, Width, Height}; }
@@ -70,8 +69,6 @@ class Control : public Component {
 
   // The control's own enabled state changed through an ancestor (peers re-read IsEnabled()).
   void ParentEnabledChanged();
-
-  void SetFocus();
 
  protected:
   std::string caption_;

@@ -12,12 +12,6 @@ TApplication* Application = nullptr;
 TForm::TForm(std::string name) : Control(std::move(name)) {}
 TForm::~TForm() = default;
 
-Component* TForm::FindComponent(const std::string& name) const {
-  for (const auto& c : owned_)
-    if (c->Name == name) return c.get();
-  return nullptr;
-}
-
 void TForm::Loaded() {
   AlignControls();
   CaptureAnchors();
@@ -45,11 +39,6 @@ void TForm::SetModalResult(int result) {
 void TForm::Show() {
   showing_ = true;
   Application->Widgets().ShowForm(*this, true);
-}
-
-void TForm::Hide() {
-  showing_ = false;
-  Application->Widgets().ShowForm(*this, false);
 }
 
 void TForm::Close() {

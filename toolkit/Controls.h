@@ -113,14 +113,12 @@ class TCheckGroup : public Control {
   std::vector<std::string> Items;  // set while the form is built, before its peer exists
   bool Checked(int index) const;
   void SetChecked(int index, bool checked);
-  bool ItemEnabled(int index) const;
-  void SetItemEnabled(int index, bool enabled);
   // The user checks or unchecks an item: raises OnItemClick when its state changed.
   void UserSetChecked(int index, bool checked);
   std::function<void(Component* Sender, int Index)> OnItemClick;
 
  private:
-  std::vector<char> checked_, itemEnabled_;
+  std::vector<char> checked_;
   void Grow();
 };
 

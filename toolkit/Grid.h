@@ -37,7 +37,6 @@ class TStringGrid : public Control {
   int DefaultColWidth = 64;
   int DefaultRowHeight = 20;
   int GridLineWidth = 1;
-  bool ExtendedSelect = true;
   unsigned Options = 0;
   // The name a user knows the grid by ("Buffer 1"), for error texts; Name when empty.
   std::string DisplayName;

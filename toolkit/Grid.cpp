@@ -75,9 +75,7 @@ void TStringGrid::ReloadEditorText() {
 // An edited text is in the cell already; the text the editor took reaches it as the editor leaves.
 void TStringGrid::LeaveCell() {
   if (editing_ || row_ >= rowCount_ || col_ >= colCount_ || Cell(col_, row_) == takenText_) return;
-  cells_.Set(Offset(col_, row_), takenText_);
-  lastChangedRow_ = row_;
-  Changed(Change::Cell);
+  StoreCell(col_, row_, takenText_);
 }
 
 void TStringGrid::SetRow(int row) {
@@ -164,9 +162,7 @@ void TStringGrid::UserEditText(const std::string& text) {
   if (!IsEnabled() || !(Options & goEditing) || row_ >= rowCount_) return;
   editing_ = true;
   keyReplacesText_ = false;
-  cells_.Set(Offset(col_, row_), text);
-  lastChangedRow_ = row_;
-  Changed(Change::Cell);
+  StoreCell(col_, row_, text);
 }
 
 void TStringGrid::UserFinishEditing() {
@@ -185,9 +181,7 @@ void TStringGrid::UserUndoEdit() {
   keyReplacesText_ = true;
   if (editing_) {
     editing_ = false;
-    cells_.Set(Offset(col_, row_), takenText_);
-    lastChangedRow_ = row_;
-    Changed(Change::Cell);
+    StoreCell(col_, row_, takenText_);
   }
   Changed(Change::Text);
 }

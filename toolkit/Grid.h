@@ -60,9 +60,7 @@ class TStringGrid : public Control {
   // A write into the selected cell replaces what the editor shows: an unfinished edit gives way.
   void SetCell(int col, int row, std::string_view text) {
     CheckIndex(col, row);
-    cells_.Set(Offset(col, row), text);
-    lastChangedRow_ = row;
-    Changed(Change::Cell);
+    StoreCell(col, row, text);
     if (col == col_ && row == row_) ReloadEditorText();
   }
 
@@ -116,6 +114,12 @@ class TStringGrid : public Control {
   void LoadEditor();
   void ReloadEditorText();
   void LeaveCell();
+  // Writes a cell within the grid and tells the peer which row changed.
+  void StoreCell(int col, int row, std::string_view text) {
+    cells_.Set(Offset(col, row), text);
+    lastChangedRow_ = row;
+    Changed(Change::Cell);
+  }
   void CheckIndex(int col, int row) const {
     // Every buffer byte passes here: keep the test inline and the error out of line.
     if (static_cast<unsigned>(col) >= static_cast<unsigned>(colCount_) ||

@@ -209,7 +209,6 @@ void TForm1::BuildLayout() {
                     goAlwaysShowEditor | goSmoothScroll;
     grid->DefaultColWidth = 22;
     grid->GridLineWidth = 0;
-    grid->ExtendedSelect = true;
     *sheets[i] = sheet;
     *grids[i] = grid;
   }

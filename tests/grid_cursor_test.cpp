@@ -221,17 +221,17 @@ TEST_F(GridCursor, AProgramWriteIntoTheSelectedCellReplacesAnUnfinishedEdit) {
   EXPECT_EQ(done, 0) << "the edit gave way: nothing was left to finish";
 }
 
-// The editor holds its text taken whole when it takes a cell, after an edit and after a program
-// write: a key then replaces the whole text; once the user edits it, keys edit it. (Buffer 2, whose
+// A key replaces the editor's whole text when the editor takes a cell, after an edit and after a
+// program write; once the user edits the text, keys edit it. (Buffer 2, whose
 // end of an edit runs no handler that would rewrite the cell.)
-TEST_F(GridCursor, AKeyReplacesATakenTextAndEditsAnyOther) {
+TEST_F(GridCursor, AKeyReplacesAWholeTextAndEditsAnEditedOne) {
   form->PageControl1->UserSelectPage(1);
   TStringGrid* g = form->StringGrid2;
   struct Step {
     const char* what;
     std::function<void()> act;
     const char* text;
-    bool taken;
+    bool keyReplaces;
   } steps[] = {
       {"the editor takes a cell", [&] { g->UserSelectCell(3, 0); }, "FF", true},
       {"a key replaces it", [&] { g->UserType("1"); }, "1", false},
@@ -243,7 +243,8 @@ TEST_F(GridCursor, AKeyReplacesATakenTextAndEditsAnyOther) {
       {"a click into the text", [&] { g->UserPlaceCaret(); }, "5A", false},
       {"a key there", [&] { g->UserType("b"); }, "5Ab", false},
       {"Escape", [&] { g->UserUndoEdit(); }, "5A", true},
-      {"a click on the cell after one into its text", [&] { g->UserPlaceCaret(), g->UserTakeText(); }, "5A", true},
+      {"a click on the cell after one into its text", [&] { g->UserPlaceCaret(), g->UserSelectWholeText(); }, "5A",
+       true},
       {"a key", [&] { g->UserType("c"); }, "c", false},
   };
   for (const Step& s : steps) {
@@ -252,7 +253,7 @@ TEST_F(GridCursor, AKeyReplacesATakenTextAndEditsAnyOther) {
     EXPECT_EQ(g->Row(), 0) << s.what;
     EXPECT_EQ(g->EditorText(), s.text) << s.what;
     EXPECT_EQ(g->Cell(3, 0), s.text) << s.what;
-    EXPECT_EQ(g->Taken(), s.taken) << s.what;
+    EXPECT_EQ(g->KeyReplacesText(), s.keyReplaces) << s.what;
   }
 }
 

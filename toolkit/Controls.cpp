@@ -138,10 +138,6 @@ bool Control::IsVisible() const {
   return true;
 }
 
-void Control::SetFocus() {
-  if (TForm* f = ParentForm()) f->SetActiveControl(this);
-}
-
 // --- check box, check group -------------------------------------------------------------------
 
 void TCheckBox::SetChecked(bool checked) {
@@ -158,7 +154,6 @@ void TCheckBox::UserSetChecked(bool checked) {
 
 void TCheckGroup::Grow() {
   checked_.resize(Items.size(), 0);
-  itemEnabled_.resize(Items.size(), 1);
 }
 
 bool TCheckGroup::Checked(int index) const {
@@ -173,19 +168,8 @@ void TCheckGroup::SetChecked(int index, bool checked) {
   Changed(Change::Checked);
 }
 
-bool TCheckGroup::ItemEnabled(int index) const {
-  return static_cast<size_t>(index) >= itemEnabled_.size() || itemEnabled_[static_cast<size_t>(index)];
-}
-
-void TCheckGroup::SetItemEnabled(int index, bool enabled) {
-  Grow();
-  if (static_cast<size_t>(index) >= itemEnabled_.size()) return;
-  itemEnabled_[static_cast<size_t>(index)] = enabled;
-  Changed(Change::Enabled);
-}
-
 void TCheckGroup::UserSetChecked(int index, bool checked) {
-  if (!IsEnabled() || !ItemEnabled(index) || Checked(index) == checked) return;
+  if (!IsEnabled() || Checked(index) == checked) return;
   SetChecked(index, checked);
   if (OnItemClick) Dispatch([&] { OnItemClick(this, index); });
 }

@@ -45,7 +45,6 @@ class Control : public Component {
   unsigned Anchors = akLeft | akTop;
   void SetBounds(int left, int top, int width, int height);
   virtual void SetHeight(int height) { SetBounds(Left, Top, Width, height); }
-  virtual void SetWidth(int width) { SetBounds(Left, Top, width, Height); }
 
   // The space that children are laid out in, relative to this control's own top left.
   virtual TRect ClientRect() const { return {0, 0, Width, Height}; }
@@ -70,8 +69,6 @@ class Control : public Component {
 
   // The control's own enabled state changed through an ancestor (peers re-read IsEnabled()).
   void ParentEnabledChanged();
-
-  void SetFocus();
 
  protected:
   std::string caption_;
@@ -116,14 +113,12 @@ class TCheckGroup : public Control {
   std::vector<std::string> Items;  // set while the form is built, before its peer exists
   bool Checked(int index) const;
   void SetChecked(int index, bool checked);
-  bool ItemEnabled(int index) const;
-  void SetItemEnabled(int index, bool enabled);
   // The user checks or unchecks an item: raises OnItemClick when its state changed.
   void UserSetChecked(int index, bool checked);
   std::function<void(Component* Sender, int Index)> OnItemClick;
 
  private:
-  std::vector<char> checked_, itemEnabled_;
+  std::vector<char> checked_;
   void Grow();
 };
 

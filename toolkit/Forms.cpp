@@ -1,37 +1,16 @@
 #include "toolkit/Forms.h"
 
-#include "toolkit/Dialogs.h"
 #include "toolkit/DisplayText.h"
 #include "toolkit/Exceptions.h"
-#include "toolkit/Convert.h"
-
-#include <sys/stat.h>
 
 namespace tk {
 
 TApplication* Application = nullptr;
 
-void Dispatch(const std::function<void()>& handler) {
-  try {
-    handler();
-  } catch (const std::exception& e) {
-    if (Application)
-      Application->ShowException(e);
-    else
-      throw;
-  }
-}
-
 // --- form --------------------------------------------------------------------------------------
 
 TForm::TForm(std::string name) : Control(std::move(name)) {}
 TForm::~TForm() = default;
-
-Component* TForm::FindComponent(const std::string& name) const {
-  for (const auto& c : owned_)
-    if (c->Name == name) return c.get();
-  return nullptr;
-}
 
 void TForm::Loaded() {
   AlignControls();
@@ -60,11 +39,6 @@ void TForm::SetModalResult(int result) {
 void TForm::Show() {
   showing_ = true;
   Application->Widgets().ShowForm(*this, true);
-}
-
-void TForm::Hide() {
-  showing_ = false;
-  Application->Widgets().ShowForm(*this, false);
 }
 
 void TForm::Close() {
@@ -127,17 +101,6 @@ void TApplication::ShowException(const std::exception& error) {
     widgetSet_->Later([this, text = std::move(text)] { widgetSet_->MessageBox(TMsgKind::Error, text); });
   else
     widgetSet_->MessageBox(TMsgKind::Error, text);
-}
-
-// --- file dialogs ------------------------------------------------------------------------------
-
-bool TOpenDialog::Execute() { return Application->Widgets().ExecuteFileDialog(*this); }
-
-std::string ApplyDefaultExt(const std::string& fileName, const std::string& defaultExt) {
-  if (fileName.empty() || defaultExt.empty() || !ExtractFileExt(fileName).empty()) return fileName;
-  struct stat st;
-  if (::stat(fileName.c_str(), &st) == 0) return fileName;
-  return fileName + (defaultExt[0] == '.' ? defaultExt : "." + defaultExt);
 }
 
 }  // namespace tk

@@ -41,7 +41,6 @@ class TForm : public Control {
     return raw;
   }
   const std::vector<std::unique_ptr<Component>>& Components() const { return owned_; }
-  Component* FindComponent(const std::string& name) const;
 
   // Ends the building of the form: lays out its controls, records the anchors, runs OnCreate.
   void Loaded();
@@ -56,7 +55,6 @@ class TForm : public Control {
   void SetModalResult(int result);
   bool Showing() const { return showing_; }
   void Show();
-  void Hide();
   // Closes the form: ends its modal showing (mrCancel unless a result is set), or hides it; the
   // main form's closing ends the program's event loop.
   void Close();

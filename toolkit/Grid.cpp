@@ -52,7 +52,7 @@ void TStringGrid::ThrowIndexError(int col, int row) const {
 
 void TStringGrid::LoadEditor() {
   editing_ = false;
-  taken_ = true;
+  keyReplacesText_ = true;
   if (row_ >= rowCount_ || col_ >= colCount_) {
     takenText_.clear();
     return;
@@ -67,17 +67,15 @@ void TStringGrid::LoadEditor() {
 
 void TStringGrid::ReloadEditorText() {
   editing_ = false;
-  taken_ = true;
+  keyReplacesText_ = true;
   takenText_.assign(Cell(col_, row_));
   Changed(Change::Text);
 }
 
-// An edited text is in the cell already; a taken one reaches it as the editor leaves.
+// An edited text is in the cell already; the text the editor took reaches it as the editor leaves.
 void TStringGrid::LeaveCell() {
   if (editing_ || row_ >= rowCount_ || col_ >= colCount_ || Cell(col_, row_) == takenText_) return;
-  cells_.Set(Offset(col_, row_), takenText_);
-  lastChangedRow_ = row_;
-  Changed(Change::Cell);
+  StoreCell(col_, row_, takenText_);
 }
 
 void TStringGrid::SetRow(int row) {
@@ -163,10 +161,8 @@ bool TStringGrid::UserMove(TGridMove move, int pageRows) {
 void TStringGrid::UserEditText(const std::string& text) {
   if (!IsEnabled() || !(Options & goEditing) || row_ >= rowCount_) return;
   editing_ = true;
-  taken_ = false;
-  cells_.Set(Offset(col_, row_), text);
-  lastChangedRow_ = row_;
-  Changed(Change::Cell);
+  keyReplacesText_ = false;
+  StoreCell(col_, row_, text);
 }
 
 void TStringGrid::UserFinishEditing() {
@@ -176,35 +172,33 @@ void TStringGrid::UserFinishEditing() {
   if (editing_ && row_ < rowCount_ && col_ < colCount_) takenText_.assign(Cell(col_, row_));
   editing_ = false;
   // The edit is over: a key typed now starts a new text.
-  taken_ = true;
+  keyReplacesText_ = true;
   Fire(OnEditingDone, this);
 }
 
 void TStringGrid::UserUndoEdit() {
   if (!IsEnabled() || row_ >= rowCount_ || col_ >= colCount_) return;
-  taken_ = true;
+  keyReplacesText_ = true;
   if (editing_) {
     editing_ = false;
-    cells_.Set(Offset(col_, row_), takenText_);
-    lastChangedRow_ = row_;
-    Changed(Change::Cell);
+    StoreCell(col_, row_, takenText_);
   }
   Changed(Change::Text);
 }
 
 void TStringGrid::UserType(std::string_view chars) {
-  std::string text = taken_ ? std::string() : std::string(EditorText());
+  std::string text = keyReplacesText_ ? std::string() : std::string(EditorText());
   text += chars;
   UserEditText(text);
 }
 
 void TStringGrid::UserPlaceCaret() {
-  if (IsEnabled()) taken_ = false;
+  if (IsEnabled()) keyReplacesText_ = false;
 }
 
-void TStringGrid::UserTakeText() {
-  if (!IsEnabled() || taken_) return;
-  taken_ = true;
+void TStringGrid::UserSelectWholeText() {
+  if (!IsEnabled() || keyReplacesText_) return;
+  keyReplacesText_ = true;
   Changed(Change::Text);
 }
 

@@ -37,7 +37,6 @@ class TStringGrid : public Control {
   int DefaultColWidth = 64;
   int DefaultRowHeight = 20;
   int GridLineWidth = 1;
-  bool ExtendedSelect = true;
   unsigned Options = 0;
   // The name a user knows the grid by ("Buffer 1"), for error texts; Name when empty.
   std::string DisplayName;
@@ -61,9 +60,7 @@ class TStringGrid : public Control {
   // A write into the selected cell replaces what the editor shows: an unfinished edit gives way.
   void SetCell(int col, int row, std::string_view text) {
     CheckIndex(col, row);
-    cells_.Set(Offset(col, row), text);
-    lastChangedRow_ = row;
-    Changed(Change::Cell);
+    StoreCell(col, row, text);
     if (col == col_ && row == row_) ReloadEditorText();
   }
 
@@ -82,9 +79,9 @@ class TStringGrid : public Control {
     if (editing_ && row_ < rowCount_ && col_ < colCount_) return Cell(col_, row_);
     return takenText_;
   }
-  // Whether the editor holds its text taken whole, as it takes it with its cell, after an edit
-  // and after a program write: a typed key then replaces the whole text rather than editing it.
-  bool Taken() const { return taken_; }
+  // Whether a typed key replaces the editor's whole text rather than editing it: so once the
+  // editor takes its cell, after an edit and after a program write.
+  bool KeyReplacesText() const { return keyReplacesText_; }
 
   // The user clicks or moves to a cell: an edit in progress is finished first (OnEditingDone).
   void UserSelectCell(int col, int row);
@@ -94,15 +91,16 @@ class TStringGrid : public Control {
   bool UserMove(TGridMove move, int pageRows);
   // The user types into the editor: its text becomes the text of the current cell.
   void UserEditText(const std::string& text);
-  // The user types characters as the editor takes them: they replace a taken text and go to the
-  // end of any other (a widget set whose editor edits the text itself reports UserEditText).
+  // The user types characters as the editor takes them: they replace the whole text where a key
+  // does (KeyReplacesText) and go to the end of any other (a widget set whose editor edits the
+  // text itself reports UserEditText).
   void UserType(std::string_view chars);
   // The user puts the editor's caret or a selection into its text with the pointer (a click into
   // a text being typed, a double click): keys now edit the text from there.
   void UserPlaceCaret();
-  // The user clicks the editor's cell while its text is taken or the keyboard is elsewhere: the
-  // editor takes its text again, whole.
-  void UserTakeText();
+  // The user clicks the editor's cell while a key would replace its text or the keyboard is
+  // elsewhere: the whole text is selected again, for the next key to replace.
+  void UserSelectWholeText();
   // The user ends the edit (Enter, or the grid loses the focus): OnEditingDone.
   void UserFinishEditing();
   // The user undoes the edit (Escape): the editor and the cell get back the text the editor took,
@@ -116,6 +114,12 @@ class TStringGrid : public Control {
   void LoadEditor();
   void ReloadEditorText();
   void LeaveCell();
+  // Writes a cell within the grid and tells the peer which row changed.
+  void StoreCell(int col, int row, std::string_view text) {
+    cells_.Set(Offset(col, row), text);
+    lastChangedRow_ = row;
+    Changed(Change::Cell);
+  }
   void CheckIndex(int col, int row) const {
     // Every buffer byte passes here: keep the test inline and the error out of line.
     if (static_cast<unsigned>(col) >= static_cast<unsigned>(colCount_) ||
@@ -138,8 +142,8 @@ class TStringGrid : public Control {
   int col_ = 1, row_ = 0;
   // What the editor took of its cell (through OnGetEditText) or kept at the end of an edit.
   std::string takenText_;
-  bool editing_ = false;  // the user has edited the text since the editor took it
-  bool taken_ = true;     // a typed key replaces the whole text
+  bool editing_ = false;         // the user has edited the text since the editor took it
+  bool keyReplacesText_ = true;  // a typed key replaces the whole text
   int lastChangedRow_ = 0;
 };
 

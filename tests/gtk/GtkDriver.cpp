@@ -122,20 +122,31 @@ void SendUnmappedKey(GtkWidget* top, guint keyval, GdkModifierType modifiers) {
     gdk_event_free(e);
   }
 }
-}  // namespace
 
-void SendKey(GtkWidget* widget, guint keyval, GdkModifierType modifiers) {
-  GtkWidget* top = gtk_widget_get_toplevel(widget);
+// A key's press and release, queued for GTK to handle.
+bool QueueKey(GtkWidget* top, guint keyval, GdkModifierType modifiers) {
   // A key value on the shifted level of its key (A, ?) is typed with Shift, as a user does.
   GdkKeymapKey* keys = nullptr;
   gint n = 0;
   if (gdk_keymap_get_entries_for_keyval(gdk_keymap_get_default(), keyval, &keys, &n) && n > 0 && keys[0].level == 1)
     modifiers = GdkModifierType(modifiers | GDK_SHIFT_MASK);
   g_free(keys);
+  return gdk_test_simulate_key(top->window, -1, -1, keyval, modifiers, GDK_KEY_PRESS) &&
+         gdk_test_simulate_key(top->window, -1, -1, keyval, modifiers, GDK_KEY_RELEASE);
+}
+}  // namespace
+
+void SendKey(GtkWidget* widget, guint keyval, GdkModifierType modifiers) {
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
   Settle();
-  bool sent = gdk_test_simulate_key(top->window, -1, -1, keyval, modifiers, GDK_KEY_PRESS) &&
-              gdk_test_simulate_key(top->window, -1, -1, keyval, modifiers, GDK_KEY_RELEASE);
-  if (!sent) SendUnmappedKey(top, keyval, modifiers);
+  if (!QueueKey(top, keyval, modifiers)) SendUnmappedKey(top, keyval, modifiers);
+  Settle();
+}
+
+void TypeAhead(GtkWidget* widget, std::initializer_list<guint> keyvals) {
+  GtkWidget* top = gtk_widget_get_toplevel(widget);
+  Settle();
+  for (guint keyval : keyvals) ASSERT_TRUE(QueueKey(top, keyval, GdkModifierType(0))) << "a key the keyboard lacks";
   Settle();
 }
 

@@ -6,6 +6,7 @@
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 
 #include "app/Program.h"
@@ -23,6 +24,8 @@ void Flush();
 void SendKey(GtkWidget* widget, guint keyval, GdkModifierType modifiers = GdkModifierType(0));
 // Each character of a UTF-8 text typed as its key, in turn.
 void TypeText(GtkWidget* widget, const char* utf8);
+// Keys typed faster than the program handles them: all are sent before the first is handled.
+void TypeAhead(GtkWidget* widget, std::initializer_list<guint> keyvals);
 // The window manager's close request for a toplevel window.
 void SendDelete(GtkWidget* window);
 // A left click at (x, y) of a widget's own window, in whatever window of the program lies there.

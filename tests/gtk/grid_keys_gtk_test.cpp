@@ -48,8 +48,8 @@ class GridKeysGtk : public GtkProgram {
     return gtk_window_get_focus(GTK_WINDOW(gtk_widget_get_toplevel(Editor()))) == Editor();
   }
   std::string EditorText() const { return gtk_entry_get_text(GTK_ENTRY(Editor())); }
-  // The editor shows its cell taken (a typed key replaces the text) in the selection colours.
-  bool Taken() const { return GTK_WIDGET_STATE(Editor()) == GTK_STATE_SELECTED; }
+  // The editor is marked in the selection colours: a typed key replaces its whole text.
+  bool MarkedWhole() const { return GTK_WIDGET_STATE(Editor()) == GTK_STATE_SELECTED; }
   // A click on a byte cell among the rows shown; the editor then has the focus.
   void ClickCell(int col, int row) {
     SendClick(Area(), kAddress + (col - 1) * kCol + kCol / 2, (row - Top()) * kRow + kRow / 2);
@@ -73,11 +73,11 @@ class GridKeysGtk : public GtkProgram {
 
 TEST_F(GridKeysGtk, TheEditorTakesACellWhollySelectedSoATypedKeyReplacesIt) {
   ClickCell(1, 0);
-  EXPECT_TRUE(Taken());
+  EXPECT_TRUE(MarkedWhole());
   Key(GDK_Right);
   ASSERT_EQ(Grid().Col(), 2);
   EXPECT_EQ(EditorText(), "FF");
-  EXPECT_TRUE(Taken());
+  EXPECT_TRUE(MarkedWhole());
   Type("b");
   EXPECT_EQ(Grid().Cell(2, 0), "b");
   Key(GDK_Return);
@@ -121,12 +121,47 @@ TEST_F(GridKeysGtk, LeftAndRightMoveTheCaretInsideATypedTextAndLeaveItAtItsEnds)
 TEST_F(GridKeysGtk, AClickIntoATypedTextPlacesTheCaret) {
   ClickCell(5, 2);
   ClickCell(5, 2);
-  EXPECT_TRUE(Taken());
+  EXPECT_TRUE(MarkedWhole());
   Type("12");
   SendClick(Area(), kAddress + 4 * kCol + 1, (2 - Top()) * kRow + kRow / 2);  // before the "1"
-  EXPECT_FALSE(Taken());
+  EXPECT_FALSE(MarkedWhole());
   Type("3");
   EXPECT_EQ(Grid().Cell(5, 2), "312");
+}
+
+// Once the keys edit the text from a caret, a move to another cell hands them its text whole
+// again, however the caret came there and however the user moves.
+TEST_F(GridKeysGtk, AfterAClickIntoTheTextTheNextCellsTextIsReplacedByAKey) {
+  GtkWidget* editor = Editor();
+  auto clickText = [&] { SendClick(editor, editor->allocation.width / 2, editor->allocation.height / 2); };
+  struct Case {
+    const char* what;
+    std::function<void()> intoText, move;
+    int col, row;      // the cell moved to
+    const char* left;  // what the cell left holds then
+  } cases[] = {
+      {"a double click, then Down", [&] { clickText(), clickText(); }, [&] { Key(GDK_Down); }, 5, 3, "5A"},
+      {"a double click, then a click on another cell", [&] { clickText(), clickText(); }, [&] { ClickCell(8, 1); }, 8,
+       1, "5A"},
+      {"a click into a typed text, then Tab", [&] { Type("1"), clickText(); }, [&] { Key(GDK_Tab); }, 6, 2, "01"},
+  };
+  for (const Case& c : cases) {
+    // Texts of their own, so that the editor shows a new text as it moves.
+    Grid().SetCell(5, 2, "5A");
+    Grid().SetCell(c.col, c.row, "3C");
+    ClickCell(5, 2);
+    c.intoText();
+    ASSERT_FALSE(Grid().KeyReplacesText()) << c.what << ": the click did not reach the text";
+    c.move();
+    ASSERT_EQ(Grid().Col(), c.col) << c.what;
+    ASSERT_EQ(Grid().Row(), c.row) << c.what;
+    EXPECT_EQ(Grid().Cell(5, 2), c.left) << c.what;
+    EXPECT_EQ(EditorText(), "3C") << c.what;
+    Type("7");
+    EXPECT_EQ(Grid().Cell(c.col, c.row), "7") << c.what;
+    EXPECT_EQ(EditorText(), "7") << c.what;
+    Key(GDK_Escape);
+  }
 }
 
 TEST_F(GridKeysGtk, MovingKeysGoWhereAGridEditorGoes) {
@@ -165,7 +200,7 @@ TEST_F(GridKeysGtk, MovingKeysGoWhereAGridEditorGoes) {
     EXPECT_LT(c.row, Top() + page) << c.what;
     EXPECT_TRUE(GTK_WIDGET_VISIBLE(Editor())) << c.what;
     EXPECT_TRUE(EditorHasFocus()) << c.what;
-    EXPECT_TRUE(Taken()) << c.what;
+    EXPECT_TRUE(MarkedWhole()) << c.what;
   }
 }
 
@@ -248,7 +283,7 @@ TEST_F(GridKeysGtk, AProgramWriteIntoTheSelectedCellReplacesAnUnfinishedEdit) {
   ASSERT_EQ(Grid().Cell(3, 2), "1");
   form->StringGrid1->SetCell(3, 2, "5A");
   ASSERT_TRUE(WaitUntil([&] { return EditorText() == "5A"; }));
-  EXPECT_TRUE(Taken());
+  EXPECT_TRUE(MarkedWhole());
   // "Nuevo" from the toolbar clears the buffer under the edit.
   Type("2");
   gtk_button_clicked(GTK_BUTTON(W(*form->ToolButton1)));
@@ -341,7 +376,7 @@ TEST_F(GridKeysGtk, EscapePutsBackTheTextTheEditorTook) {
     Key(GDK_Escape);
     EXPECT_EQ(EditorText(), c.taken) << c.cell;
     EXPECT_EQ(Grid().Cell(6, 2), c.taken) << c.cell;
-    EXPECT_TRUE(Taken()) << c.cell;
+    EXPECT_TRUE(MarkedWhole()) << c.cell;
     // The edit is undone, not done: the next key starts a new text.
     Type("3");
     EXPECT_EQ(Grid().Cell(6, 2), "3") << c.cell;
@@ -360,9 +395,9 @@ TEST_F(GridKeysGtk, UpOnTheFirstRowKeepsTheTextBeingTyped) {
 
 // Another window taking the X primary selection makes the editor drop its selection; the cell it
 // took is still replaced whole by the next key.
-TEST_F(GridKeysGtk, AKeyReplacesATakenTextAfterAnotherWindowTookThePrimarySelection) {
+TEST_F(GridKeysGtk, AKeyReplacesTheWholeTextAfterAnotherWindowTookThePrimarySelection) {
   ClickCell(3, 1);
-  ASSERT_TRUE(Taken());
+  ASSERT_TRUE(MarkedWhole());
   GtkWidget* other = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWidget* entry = gtk_entry_new();
   gtk_container_add(GTK_CONTAINER(other), entry);
@@ -437,4 +472,39 @@ TEST_F(GridKeysGtk, ABadCellLeftByClickingATabIsReportedOnceThePageShows) {
   Type("c");
   EXPECT_EQ(Grid().Cell(9, 4), "c");
   EXPECT_EQ(form->StringGrid1->Cell(2, 1), "g");
+}
+
+// An error raised while GTK moves the focus waits for the move, and only that one: the next error,
+// raised by a key, is shown while the key is handled, before the keys typed after it reach the grid.
+TEST_F(GridKeysGtk, AfterADeferredErrorTheNextIsShownBeforeTheNextKey) {
+  GtkWidget* notebook = W(*form->PageControl1);
+  std::vector<std::string> shown;
+  std::string cellUnderMessage;
+  tk::gtk2::SetModalHook([&](GtkWidget* d) {
+    shown.push_back(gtk_label_get_text(GTK_LABEL(GTK_MESSAGE_DIALOG(d)->label)));
+    cellUnderMessage = form->StringGrid2->Cell(3, 1);
+    gtk_dialog_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
+  });
+  // Buffer 1's bad text, left by a click on Buffer 2's tab.
+  ClickCell(2, 1);
+  Type("g");
+  GtkWidget* tab =
+      gtk_notebook_get_tab_label(GTK_NOTEBOOK(notebook), gtk_notebook_get_nth_page(GTK_NOTEBOOK(notebook), 1));
+  SendClick(tab, tab->allocation.x + tab->allocation.width / 2, tab->allocation.y + tab->allocation.height / 2);
+  ASSERT_TRUE(WaitUntil([&] { return shown.size() == 1 && EditorHasFocus(); }));
+  ASSERT_EQ(&Grid(), form->StringGrid2);
+  // Buffer 2 keeps a bad text as typed; taking the cell again, its editor cannot normalise it.
+  ClickCell(3, 1);
+  Type("q");
+  Key(GDK_Down);
+  ASSERT_EQ(shown.size(), 1u);
+  TypeAhead(Editor(), {GDK_Up, GDK_5});
+  ASSERT_TRUE(WaitUntil([&] { return shown.size() >= 2; }));
+  Flush();
+  tk::gtk2::SetModalHook({});
+  ASSERT_EQ(shown.size(), 2u) << "each error once";
+  EXPECT_NE(shown[0].find("g"), std::string::npos) << shown[0];
+  EXPECT_NE(shown[1].find("q"), std::string::npos) << shown[1];
+  EXPECT_EQ(cellUnderMessage, "q") << "the key typed after Up came before the message";
+  EXPECT_EQ(Grid().Row(), 1);
 }

@@ -107,9 +107,6 @@ class CheckGroupPeer : public FramePeer {
       checks_.push_back(check);
     }
   }
-  GtkWidget* Item(int index) const {
-    return index >= 0 && static_cast<size_t>(index) < checks_.size() ? checks_[static_cast<size_t>(index)] : nullptr;
-  }
 
  protected:
   void Mirror(Change what) override {
@@ -130,12 +127,6 @@ class CheckGroupPeer : public FramePeer {
       gtk_fixed_move(GTK_FIXED(box_), checks_[i], client.Left + 4, client.Top + static_cast<int>(i) * line);
       gtk_widget_set_size_request(checks_[i], std::max(client.Width - 8, 1), std::min(line, 24));
     }
-  }
-  void MirrorSensitive() override {
-    FramePeer::MirrorSensitive();
-    auto& group = As<TCheckGroup>(control_);
-    for (size_t i = 0; i < checks_.size(); ++i)
-      gtk_widget_set_sensitive(checks_[i], group.IsEnabled() && group.ItemEnabled(static_cast<int>(i)));
   }
 
  private:
@@ -525,11 +516,6 @@ std::unique_ptr<ControlPeer> MakeControlPeer(Control& c) {
   if (dynamic_cast<TArrow*>(&c)) return std::make_unique<ArrowPeer>(c);
   if (dynamic_cast<TBitBtn*>(&c)) return std::make_unique<ButtonPeer>(c);
   return nullptr;
-}
-
-GtkWidget* CheckGroupItemOf(const tk::Component& checkGroup, int index) {
-  auto* peer = dynamic_cast<CheckGroupPeer*>(checkGroup.GetPeer());
-  return peer ? peer->Item(index) : nullptr;
 }
 
 }  // namespace tk::gtk2

@@ -138,20 +138,21 @@ class GridPeer : public ControlPeer {
     // A click on the editor's cell takes the cell as a click on any other cell does, wholly
     // selected, when the keyboard is elsewhere or the user has not typed into it yet; a click
     // into a text the user is typing places its caret, and the user edits it from there.
-    g_signal_connect(
-        entry_, "button-press-event", G_CALLBACK(+[](GtkWidget* w, GdkEventButton* e, gpointer self) -> gboolean {
-          auto* p = static_cast<GridPeer*>(self);
-          if (e->button == 1 && e->type == GDK_BUTTON_PRESS && (p->grid_.Taken() || !gtk_widget_has_focus(w))) {
-            gtk_widget_grab_focus(w);
-            UserAction([&] { p->grid_.UserTakeText(); });
-            p->ShowEditorText();
-            return TRUE;
-          }
-          UserAction([&] { p->grid_.UserPlaceCaret(); });
-          p->UpdateEditorLook();
-          return FALSE;
-        }),
-        this);
+    g_signal_connect(entry_, "button-press-event",
+                     G_CALLBACK(+[](GtkWidget* w, GdkEventButton* e, gpointer self) -> gboolean {
+                       auto* p = static_cast<GridPeer*>(self);
+                       if (e->button == 1 && e->type == GDK_BUTTON_PRESS &&
+                           (p->grid_.KeyReplacesText() || !gtk_widget_has_focus(w))) {
+                         gtk_widget_grab_focus(w);
+                         UserAction([&] { p->grid_.UserSelectWholeText(); });
+                         p->ShowEditorText();
+                         return TRUE;
+                       }
+                       UserAction([&] { p->grid_.UserPlaceCaret(); });
+                       p->UpdateEditorLook();
+                       return FALSE;
+                     }),
+                     this);
     g_signal_connect(entry_, "activate",
                      G_CALLBACK(+[](GtkEntry*, gpointer self) { static_cast<GridPeer*>(self)->FinishEditing(); }),
                      this);
@@ -338,16 +339,16 @@ class GridPeer : public ControlPeer {
            end == gtk_entry_get_text_length(GTK_ENTRY(entry_));
   }
 
-  // The editor shows the grid's editor text, wholly selected while the grid holds it taken, so
-  // that a typed key replaces it. The entry's selection alone does not say that the text is taken:
-  // the entry drops it whenever another window claims the X primary selection.
+  // The editor shows the grid's editor text, wholly selected while a typed key is to replace it.
+  // The entry's selection alone does not say that a key replaces the text: the entry drops it
+  // whenever another window claims the X primary selection.
   void ShowEditorText() {
     if (editorTextIdle_) g_source_remove(editorTextIdle_);
     editorTextIdle_ = 0;
     Guard guard(mirroring_);
     const std::string text(grid_.EditorText());
     if (text != gtk_entry_get_text(GTK_ENTRY(entry_))) gtk_entry_set_text(GTK_ENTRY(entry_), text.c_str());
-    if (grid_.Taken()) gtk_editable_select_region(GTK_EDITABLE(entry_), 0, -1);
+    if (grid_.KeyReplacesText()) gtk_editable_select_region(GTK_EDITABLE(entry_), 0, -1);
     UpdateEditorLook();
   }
 
@@ -356,7 +357,7 @@ class GridPeer : public ControlPeer {
   // while the user edits in it.
   void UpdateEditorLook() {
     if (!GTK_WIDGET_IS_SENSITIVE(entry_)) return;
-    const bool marked = !gtk_widget_has_focus(entry_) || grid_.Taken() || WholeTextSelected();
+    const bool marked = !gtk_widget_has_focus(entry_) || grid_.KeyReplacesText() || WholeTextSelected();
     const GtkStateType state = marked ? GTK_STATE_SELECTED : GTK_STATE_NORMAL;
     if (GTK_WIDGET_STATE(entry_) != state) gtk_widget_set_state(entry_, state);
   }
@@ -483,14 +484,14 @@ class GridPeer : public ControlPeer {
     }
     std::optional<TGridMove> move = MoveOf(e);
     if (!move) {
-      // A key that edits a taken text replaces the whole of it.
-      if (grid_.Taken() && !e->is_modifier && !WholeTextSelected()) {
+      // While a key is to replace the whole text, an editing key does, whatever is selected.
+      if (grid_.KeyReplacesText() && !e->is_modifier && !WholeTextSelected()) {
         Guard guard(mirroring_);
         gtk_editable_select_region(GTK_EDITABLE(entry_), 0, -1);
       }
       return FALSE;
     }
-    if ((*move == TGridMove::Left || *move == TGridMove::Right) && !grid_.Taken() && !WholeTextSelected()) {
+    if ((*move == TGridMove::Left || *move == TGridMove::Right) && !grid_.KeyReplacesText() && !WholeTextSelected()) {
       const bool selection = gtk_editable_get_selection_bounds(GTK_EDITABLE(entry_), nullptr, nullptr);
       const gint caret = gtk_editable_get_position(GTK_EDITABLE(entry_));
       const gint end = *move == TGridMove::Left ? 0 : gtk_entry_get_text_length(GTK_ENTRY(entry_));

@@ -18,8 +18,6 @@ std::unique_ptr<WidgetSet> CreateWidgetSet(int* argc, char*** argv);
 GtkWidget* WidgetOf(const Component& component);
 // The cell editor (a GtkEntry) of a grid.
 GtkWidget* GridEditorOf(const Component& grid);
-// The check button of one item of a check group.
-GtkWidget* CheckGroupItemOf(const Component& checkGroup, int index);
 
 // For tests under a virtual display: called with every modal dialog (message box, question,
 // input box, file chooser) and every form shown modally, from within its modal loop, once the

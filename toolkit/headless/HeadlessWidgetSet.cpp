@@ -12,7 +12,6 @@ std::vector<std::string> HeadlessWidgetSet::Texts(TMsgKind kind) const {
 }
 
 void HeadlessWidgetSet::ProcessMessages() {
-  ++ProcessMessagesCalls;
   if (OnProcessMessages) OnProcessMessages();
 }
 

@@ -37,7 +37,6 @@ class HeadlessWidgetSet : public WidgetSet {
   std::function<void()> OnProcessMessages;
   // Runs as each message box or error dialog shows, before it is answered.
   std::function<void(const Shown&)> OnMessage;
-  int ProcessMessagesCalls = 0;
 
   // Modal calls that found no answer in the script.
   std::vector<std::string> Unanswered;

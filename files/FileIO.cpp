@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,11 +153,12 @@ int CreateTemp(const std::string& folder, const std::string& base, mode_t mode, 
   return EEXIST;
 }
 
-int WriteAll(int fd, const void* data, size_t size) {
+// Writes the bytes from `offset` on; a write that stops short without an error counts as ENOSPC.
+int WriteAllAt(int fd, const void* data, size_t size, off_t offset) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   size_t done = 0;
   while (done < size) {
-    ssize_t n = ::write(fd, bytes + done, size - done);
+    ssize_t n = ::pwrite(fd, bytes + done, size - done, offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -173,12 +175,38 @@ int FsyncChecked(int fd) {
   return 0;
 }
 
-// The old way, for a file whose folder takes no new name: emptied and written where it lies.
+// Takes the room for the new contents of a file of `oldSize` bytes before any of its bytes
+// changes. Where the file system reserves no room, the part of the new contents beyond the old
+// end is written first, which changes no old byte. On a failure the file is cut back to its old
+// length, which also gives back what was taken beyond it. 0 or the error.
+int TakeRoom(int fd, off_t oldSize, const uint8_t* data, size_t size) {
+  const auto end = static_cast<off_t>(size);
+  // The file keeps its length until it is written.
+  int result;
+  do result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, end);
+  while (result != 0 && errno == EINTR);
+  int error = result == 0 ? 0 : errno;
+  if (error == EOPNOTSUPP || error == ENOSYS || error == EINVAL)
+    error = end > oldSize ? WriteAllAt(fd, data + oldSize, size - static_cast<size_t>(oldSize), oldSize) : 0;
+  if (error != 0) ::ftruncate(fd, oldSize);
+  return error;
+}
+
+// For a file whose folder takes no new name: written where it lies. Nothing of the old file
+// changes until the size limit admits the new contents and their room is taken; then they are
+// written over the old bytes and the file is cut to their length last, so that no tail of the old
+// file is left. Only a crash or a failing disk in the middle leaves a file neither old nor new.
 int WriteInPlace(const std::string& fileName, const void* data, size_t size) {
   int fd = -1;
   if (int error = OpenRegular(fileName, O_WRONLY, fd)) return error;
-  if (::ftruncate(fd, 0) != 0) return CloseChecked(fd, errno);
-  int error = WriteAll(fd, data, size);
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur)
+    return CloseChecked(fd, EFBIG);
+  struct stat old {};
+  if (::fstat(fd, &old) != 0) return CloseChecked(fd, errno);
+  int error = size > 0 ? TakeRoom(fd, old.st_size, static_cast<const uint8_t*>(data), size) : 0;
+  if (error == 0) error = WriteAllAt(fd, data, size, 0);
+  if (error == 0 && ::ftruncate(fd, static_cast<off_t>(size)) != 0) error = errno;
   if (error == 0) error = FsyncChecked(fd);
   return CloseChecked(fd, error);
 }
@@ -235,7 +263,7 @@ int WriteWholeFile(const std::string& fileName, const void* data, size_t size) {
   int error = CreateTemp(folder, base, exists ? 0600 : 0666, fd, temp);
   if (error != 0) return exists && FolderRefuses(error) ? WriteInPlace(target, data, size) : error;
   if (exists) error = TakeOwnerAndMode(fd, old);
-  if (error == 0) error = WriteAll(fd, data, size);
+  if (error == 0) error = WriteAllAt(fd, data, size, 0);
   if (error == 0) error = FsyncChecked(fd);
   error = CloseChecked(fd, error);
   if (error != 0) {

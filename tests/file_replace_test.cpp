@@ -2,8 +2,10 @@
 // is renamed over the name, so a size limit, a full disk or a killed program leaves the old file
 // as it was. Links stay links, and the replaced file keeps its permission bits and its owner.
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sched.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
@@ -16,6 +18,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <functional>
 
 #include "support/ChipFacts.h"
 #include "support/FileFixture.h"
@@ -61,8 +64,70 @@ class SafeSave : public FileFixture {
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path << ": " << std::strerror(errno);
     return st;
   }
+  static std::string Lines(const std::vector<std::string>& texts) {
+    std::string all;
+    for (const auto& t : texts) all += t + "\n";
+    return all;
+  }
+  // What a failed save of FillWholeBuffer's buffer showed, and whether the buffer stayed.
+  std::string Outcome() const {
+    const bool kept = Buffer() == bytes && PanelName() == "mine.bin" && form->StringGrid1->Hint == "mine.bin";
+    return Lines(Shown()) + (kept ? "" : "the buffer or its name changed\n");
+  }
+
+  // Root acts here as the user nobody, in a child process, to save as a user who is not root
+  // does: in a folder or on a file of another user's, where root's rights would pass. Empty when
+  // it can, else why not.
+  static std::string CannotBeNobody() {
+    if (::geteuid() != 0) return "only root saves as another user";
+    const passwd* user = ::getpwnam("nobody");
+    if (!user) return "no user \"nobody\" on this machine";
+    nobody = {user->pw_uid, user->pw_gid};
+    return "";
+  }
+  // Runs the action in a child process as nobody (CannotBeNobody first) and gives back what it
+  // returned, or what went wrong with the child.
+  static std::string AsNobody(const std::function<std::string()>& action) {
+    int out[2];
+    if (::pipe(out) != 0) return std::string("no pipe: ") + std::strerror(errno);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(out[0]);
+      std::string result = "cannot become nobody: ";
+      if (::setgroups(0, nullptr) == 0 && ::setresgid(nobody.gid, nobody.gid, nobody.gid) == 0 &&
+          ::setresuid(nobody.uid, nobody.uid, nobody.uid) == 0)
+        result = action();
+      else
+        result += std::strerror(errno);
+      for (size_t done = 0; done < result.size();) {
+        const ssize_t n = ::write(out[1], result.data() + done, result.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+      }
+      ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string result;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) result.append(buffer, static_cast<size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      result += "the child did not end well: " + std::to_string(status);
+    return result;
+  }
+  // Gives a file or folder to nobody; its mode after, as a change of owner clears set-id bits.
+  static void GiveToNobody(const std::string& path, mode_t mode) {
+    ASSERT_EQ(::chown(path.c_str(), nobody.uid, nobody.gid), 0) << path << ": " << std::strerror(errno);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+  }
 
   std::vector<uint8_t> bytes;
+  static inline struct {
+    uid_t uid;
+    gid_t gid;
+  } nobody{};
 };
 
 TEST_F(SafeSave, PastTheFileSizeLimitTheOldFileStays) {
@@ -159,6 +224,123 @@ TEST_F(SafeSave, OnAFullDiskTheOldFileStays) {
   EXPECT_EQ(ReadBytes(small + "/old.bin"), bytes);
   EXPECT_EQ(ReadBytes(small + "/old.hex").size(), 180236u);
   EXPECT_EQ(Entries(small), (std::vector<std::string>{"old.bin", "old.hex"}));
+}
+
+// Where the folder takes no new name the file is written in place: a size limit or a full disk
+// still leaves it as it was.
+TEST_F(SafeSave, WrittenInPlacePastTheFileSizeLimitOrOnAFullDiskTheOldFileStays) {
+  if (const std::string why = CannotBeNobody(); !why.empty()) GTEST_SKIP() << why;
+  Mounted disk;
+  const std::string small = Path("small");
+  std::filesystem::create_directory(small);
+  if (const std::string why = disk.Mount("qorvel-small", small, "tmpfs", MS_NOSUID | MS_NODEV, "size=512k,mode=0755");
+      !why.empty())
+    GTEST_SKIP() << why;
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  FillWholeBuffer();
+  const auto old = Pattern(12000, 8);
+  struct Case {
+    const char* what;
+    std::string reason;
+    rlim_t limit;
+    // Root's folder that nobody may not add to, holding files that anyone may write. The limit is
+    // tried on the test's own file system: tmpfs would refuse to reserve past it by itself.
+    std::string folder;
+  } cases[] = {
+      {"past the size limit", kTooLarge, 30000, Path("locked")},
+      // Room for less than either file: 180236 bytes as Intel HEX, 65536 as binary.
+      {"on a full disk", kNoSpace, RLIM_INFINITY, small + "/locked"},
+  };
+  for (const Case& c : cases) {
+    std::filesystem::create_directory(c.folder);
+    for (const char* n : {"old.hex", "old.bin"}) {
+      WriteBytes(c.folder + "/" + n, old);
+      ASSERT_EQ(::chmod((c.folder + "/" + n).c_str(), 0666), 0);
+    }
+    ASSERT_EQ(::chmod(c.folder.c_str(), 0555), 0);
+  }
+  Mounted::FillUp(small + "/filler", 16384);
+  for (const Case& c : cases) {
+    for (const char* n : {"old.hex", "old.bin"}) {
+      const std::string name = c.folder + "/" + n;
+      const ino_t inode = Stat(name).st_ino;
+      EXPECT_EQ(AsNobody([&] {
+                  rlimit limit{};
+                  ::getrlimit(RLIMIT_FSIZE, &limit);
+                  limit.rlim_cur = c.limit;
+                  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("no size limit");
+                  SaveAs(name);
+                  return Outcome();
+                }),
+                Lines(Failure(name, c.reason)))
+          << c.what;
+      EXPECT_EQ(ReadBytes(name), old) << c.what << ": " << n;
+      EXPECT_EQ(Stat(name).st_ino, inode) << c.what << ": " << n;
+    }
+    EXPECT_EQ(Entries(c.folder), (std::vector<std::string>{"old.bin", "old.hex"})) << c.what;
+  }
+  // With room again the same saves write the files in place.
+  std::filesystem::remove(small + "/filler");
+  const std::string locked = cases[1].folder;
+  for (const char* n : {"old.hex", "old.bin"}) {
+    const std::string name = locked + "/" + n;
+    const ino_t inode = Stat(name).st_ino;
+    EXPECT_EQ(AsNobody([&] {
+                SaveAs(name);
+                return Lines(Shown());
+              }),
+              "");
+    EXPECT_EQ(Stat(name).st_ino, inode) << n;
+  }
+  EXPECT_EQ(ReadBytes(locked + "/old.bin"), bytes);
+  EXPECT_EQ(ReadBytes(locked + "/old.hex").size(), 180236u);
+}
+
+// A folder that takes no new name from the user, or a sticky one that keeps another user's file
+// from being replaced: the file is written in place, and its longer old contents leave no tail.
+// A file system that reserves no room (ramfs) takes the new contents in place too.
+TEST_F(SafeSave, WrittenInPlaceWhereTheFolderKeepsItsNamesNothingOfTheOldFileIsLeft) {
+  if (const std::string why = CannotBeNobody(); !why.empty()) GTEST_SKIP() << why;
+  Mounted ram;
+  std::filesystem::create_directory(Path("ram"));
+  if (const std::string why = ram.Mount("qorvel-ram", Path("ram"), "ramfs", MS_NOSUID | MS_NODEV, "mode=0755");
+      !why.empty())
+    GTEST_SKIP() << why;
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  Fill(*form->StringGrid1, Pattern(128, 4));
+  form->SaveFile(Path("plain.hex"));
+  form->SaveFile(Path("plain.bin"));
+  struct Case {
+    const char* folder;
+    mode_t mode;
+    size_t oldSize;  // the new files hold 364 bytes as Intel HEX, 128 as binary
+  } cases[] = {{"locked", 0555, 12000}, {"sticky", 01777, 12000}, {"ram/locked", 0555, 100}};
+  for (const Case& c : cases) {
+    const std::string folder = Path(c.folder);
+    std::filesystem::create_directory(folder);
+    for (const char* n : {"in.hex", "in.bin"}) {
+      WriteBytes(folder + "/" + n, Pattern(c.oldSize, 9));
+      ASSERT_EQ(::chmod((folder + "/" + n).c_str(), 0666), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+    for (const char* n : {"in.hex", "in.bin"}) {
+      const std::string name = folder + "/" + n;
+      const ino_t inode = Stat(name).st_ino;
+      EXPECT_EQ(AsNobody([&] {
+                  SaveAs(name);
+                  return Lines(Shown());
+                }),
+                "")
+          << name;
+      EXPECT_EQ(ReadBytes(name), ReadBytes(Path(std::string("plain") + std::filesystem::path(n).extension().string())))
+          << name;
+      const struct stat st = Stat(name);
+      EXPECT_EQ(st.st_ino, inode) << name;
+      EXPECT_EQ(st.st_mode & 07777, 0666u) << name;
+      EXPECT_EQ(st.st_uid, 0u) << name;
+    }
+    EXPECT_EQ(Entries(folder), (std::vector<std::string>{"in.bin", "in.hex"})) << "no new file is left";
+  }
 }
 
 // A file mounted on its own name (as a container gets some) cannot be renamed over: it is written

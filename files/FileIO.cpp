@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -106,12 +107,40 @@ void SplitName(const std::string& name, std::string& folder, std::string& base) 
   base = slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+// The name the kernel found for a file open under `fd`, where /proc tells it and it still names
+// that file. False otherwise (no /proc, a file outside this process's root, a name too long).
+bool KernelName(int fd, std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  std::string path(PATH_MAX, '\0');
+  const ssize_t n = ::readlink(self.c_str(), path.data(), path.size());
+  if (n <= 0 || static_cast<size_t>(n) >= path.size() || path[0] != '/') return false;
+  path.resize(static_cast<size_t>(n));
+  struct stat opened {};
+  struct stat named {};
+  if (::fstat(fd, &opened) != 0 || ::lstat(path.c_str(), &named) != 0) return false;
+  if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return false;
+  name = std::move(path);
+  return true;
+}
+
 // The name a write lands on: the links followed to the last one's target, which need not exist
 // yet. The new file must be made beside that target, so that the rename stays within one folder
-// and the link stays a link. 0 or the error (ELOOP for a loop of links).
+// and the link stays a link. The kernel follows the links as it does for any open, so its own
+// rules hold: it refuses a link that its protection of shared folders (fs.protected_symlinks)
+// forbids this user to follow, dangling or not (EACCES), and a loop (ELOOP). An existing file is
+// then named as the kernel found it. Where nothing is at the end of the links yet, they are
+// followed one at a time, the kernel asked again about the rest at each, so that a link put into
+// the chain meanwhile meets the same refusal. 0 or the error.
 int FinalTarget(const std::string& fileName, std::string& target) {
   target = fileName;
   for (int hops = 0;; ++hops) {
+    const int fd = ::open(target.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0 && errno != ENOENT) return errno;
+    if (fd >= 0) {
+      const bool named = KernelName(fd, target);
+      ::close(fd);
+      if (named) return 0;
+    }
     struct stat st {};
     if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
     if (!S_ISLNK(st.st_mode)) return 0;

@@ -15,9 +15,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fstream>
 #include <functional>
 
 #include "support/ChipFacts.h"
@@ -63,6 +65,22 @@ class SafeSave : public FileFixture {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path << ": " << std::strerror(errno);
     return st;
+  }
+  // The texts of a chain of `count` links that ends at `end`; after the first, which is made on the
+  // name, the links are "<stem>.1" and on, beside it.
+  static std::vector<std::string> Chain(const std::string& stem, int count, const std::string& end) {
+    std::vector<std::string> links;
+    for (int i = 1; i < count; ++i) links.push_back(stem + "." + std::to_string(i));
+    links.push_back(end);
+    return links;
+  }
+  // Makes the links, the first on `name`, each of the others where the one before points.
+  static void MakeLinks(const std::string& name, const std::vector<std::string>& links) {
+    std::string at = name;
+    for (const std::string& link : links) {
+      std::filesystem::create_symlink(link, at);
+      at = (std::filesystem::path(at).parent_path() / link).string();
+    }
   }
   static std::string Lines(const std::vector<std::string>& texts) {
     std::string all;
@@ -484,6 +502,8 @@ TEST_F(SafeSave, ThroughALinkTheTargetIsReplacedAndKeepsItsBitsAndOwner) {
       {"link.bin", {"sub/target.bin"}, "sub/target.bin", 0600},
       {"chain.bin", {"sub/step", "../sub/chained.bin"}, "sub/chained.bin", 0444},
       {"absolute.hex", {Path("sub/abs.hex")}, "sub/abs.hex", 0660},
+      // As many links as the system follows in one name.
+      {"chain40.bin", Chain("chain40", 40, "sub/end40.bin"), "sub/end40.bin", 0640},
   };
   for (const Case& c : cases) {
     const std::string target = Path(c.target);
@@ -494,11 +514,7 @@ TEST_F(SafeSave, ThroughALinkTheTargetIsReplacedAndKeepsItsBitsAndOwner) {
       ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
     }
     const struct stat before = Stat(target);
-    std::string at = Path(c.name);
-    for (const std::string& link : c.links) {
-      std::filesystem::create_symlink(link, at);
-      at = (std::filesystem::path(at).parent_path() / link).string();
-    }
+    MakeLinks(Path(c.name), c.links);
     ui->Clear();
     SaveAs(Path(c.name));
     if (c.mode & 0200 || root) {
@@ -509,7 +525,7 @@ TEST_F(SafeSave, ThroughALinkTheTargetIsReplacedAndKeepsItsBitsAndOwner) {
       EXPECT_EQ(Shown(), Failure(Path(c.name), "permiso denegado"));
       EXPECT_EQ(ReadText(target), "old contents") << c.name;
     }
-    at = Path(c.name);
+    std::string at = Path(c.name);
     for (const std::string& link : c.links) {
       EXPECT_TRUE(std::filesystem::is_symlink(at)) << at;
       EXPECT_EQ(std::filesystem::read_symlink(at), link) << at;
@@ -528,8 +544,10 @@ TEST_F(SafeSave, ThroughALinkTheTargetIsReplacedAndKeepsItsBitsAndOwner) {
 TEST_F(SafeSave, NewFileThroughADanglingLinkAndItsModeFromTheMask) {
   std::filesystem::create_directory(Path("sub"));
   std::filesystem::create_symlink("sub/made.bin", Path("dangling.bin"));
+  MakeLinks(Path("dangling40.bin"), Chain("dangling40", 40, "sub/made40.bin"));
   const mode_t oldMask = ::umask(027);
   form->SaveFile(Path("dangling.bin"));
+  form->SaveFile(Path("dangling40.bin"));
   ::umask(077);
   form->SaveFile(Path("private.hex"));
   ::umask(oldMask);
@@ -537,7 +555,77 @@ TEST_F(SafeSave, NewFileThroughADanglingLinkAndItsModeFromTheMask) {
   EXPECT_TRUE(std::filesystem::is_symlink(Path("dangling.bin")));
   EXPECT_EQ(ReadBytes(Path("sub/made.bin")).size(), static_cast<size_t>(ChipSize(kItemAtStart)));
   EXPECT_EQ(Stat(Path("sub/made.bin")).st_mode & 07777, 0640u);
+  EXPECT_EQ(ReadBytes(Path("sub/made40.bin")).size(), static_cast<size_t>(ChipSize(kItemAtStart)));
+  EXPECT_TRUE(std::filesystem::is_symlink(Path("dangling40.bin")));
   EXPECT_EQ(Stat(Path("private.hex")).st_mode & 07777, 0600u);
+}
+
+// A link that another user put into a sticky folder that anyone may write (as /tmp) is not
+// followed for this user, as the system itself follows no such link (fs.protected_symlinks): the
+// save is refused and the file it points at stays as it was, or is not made. The links that the
+// rule lets pass are followed as ever.
+TEST_F(SafeSave, LinkThatTheSystemWouldNotFollowIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root gives a link to another user";
+  std::ifstream setting("/proc/sys/fs/protected_symlinks");
+  int rule = 0;
+  if (!(setting >> rule) || rule != 1)
+    GTEST_SKIP() << "the system follows these links here: fs.protected_symlinks is not 1";
+  constexpr uid_t kOther = 65534;
+  std::filesystem::create_directory(Path("shared"));
+  ASSERT_EQ(::chmod(Path("shared").c_str(), 01777), 0);
+  std::filesystem::create_directory(Path("open"));
+  ASSERT_EQ(::chmod(Path("open").c_str(), 0777), 0);
+  Fill(*form->StringGrid1, Pattern(128, 3));
+  form->SaveFile(Path("plain.hex"));
+  form->SaveFile(Path("plain.bin"));
+  const struct {
+    const char* at;
+    std::string to;
+    uid_t owner;
+  } links[] = {
+      {"shared/other.bin", Path("target.bin"), kOther},  {"shared/other.hex", Path("target.hex"), kOther},
+      {"shared/dangling.bin", Path("made.bin"), kOther}, {"mine.bin", Path("shared/other.bin"), 0},
+      {"shared/root.hex", Path("target.hex"), 0},        {"open/other.bin", Path("target.bin"), kOther},
+  };
+  for (const auto& link : links) {
+    std::filesystem::create_symlink(link.to, Path(link.at));
+    ASSERT_EQ(::lchown(Path(link.at).c_str(), link.owner, link.owner), 0) << link.at;
+  }
+  struct Case {
+    const char* name;
+    const char* target;
+    bool refused;
+  } cases[] = {
+      {"shared/other.bin", "target.bin", true},
+      {"shared/other.hex", "target.hex", true},
+      {"shared/dangling.bin", "made.bin", true},
+      // Through a link of one's own to another user's.
+      {"mine.bin", "target.bin", true},
+      // The folder's owner's link, and another user's in a folder that is not sticky.
+      {"shared/root.hex", "target.hex", false},
+      {"open/other.bin", "target.bin", false},
+  };
+  for (const Case& c : cases) {
+    const std::string name = Path(c.name), target = Path(c.target);
+    const bool made = std::string(c.target) == "made.bin";
+    if (!made) WriteText(target, "old contents");
+    ui->Clear();
+    SaveAs(name);
+    if (c.refused) {
+      EXPECT_EQ(Shown(), Failure(name, "permiso denegado")) << c.name;
+      if (made)
+        EXPECT_FALSE(std::filesystem::exists(target)) << c.name;
+      else
+        EXPECT_EQ(ReadText(target), "old contents") << c.name;
+    } else {
+      EXPECT_EQ(Shown(), std::vector<std::string>{}) << c.name;
+      EXPECT_EQ(ReadBytes(target), ReadBytes(Path("plain" + std::filesystem::path(c.name).extension().string())))
+          << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(name)) << c.name;
+  }
+  for (const char* folder : {"", "shared", "open"})
+    for (const auto& entry : Entries(dir / folder)) EXPECT_NE(entry[0], '.') << "a new file left: " << entry;
 }
 
 // A loop of links is named by its reason, when it is opened and when it is saved.
@@ -547,6 +635,10 @@ TEST_F(SafeSave, LoopOfLinksIsReportedByItsReason) {
     std::filesystem::create_symlink(std::string("loop1") + ext, Path(std::string("loop2") + ext));
   }
   std::filesystem::create_symlink("self.bin", Path("self.bin"));
+  // One link more than the system follows in one name, to a file and to none.
+  WriteText(Path("end41.bin"), "old contents");
+  MakeLinks(Path("chain41.bin"), Chain("chain41", 41, "end41.bin"));
+  MakeLinks(Path("dangling41.hex"), Chain("dangling41", 41, "missing.hex"));
   struct Case {
     const char* name;
     const char* opened;  // the start of what the open command shows
@@ -554,6 +646,8 @@ TEST_F(SafeSave, LoopOfLinksIsReportedByItsReason) {
       {"loop1.hex", "No se puede leer el archivo "},
       {"loop1.bin", "Error en archivo: "},
       {"self.bin", "Error en archivo: "},
+      {"chain41.bin", "Error en archivo: "},
+      {"dangling41.hex", "No se puede leer el archivo "},
   };
   for (const Case& c : cases) {
     const std::string name = Path(c.name);
@@ -570,7 +664,13 @@ TEST_F(SafeSave, LoopOfLinksIsReportedByItsReason) {
     EXPECT_EQ(form->MenuItem32->Caption(), "") << c.name;
     EXPECT_TRUE(std::filesystem::is_symlink(name));
   }
-  EXPECT_EQ(Entries(dir), (std::vector<std::string>{"loop1.bin", "loop1.hex", "loop2.bin", "loop2.hex", "self.bin"}));
+  EXPECT_EQ(ReadText(Path("end41.bin")), "old contents");
+  std::vector<std::string> names{"chain41.bin", "dangling41.hex", "end41.bin", "loop1.bin",
+                                 "loop1.hex",   "loop2.bin",      "loop2.hex", "self.bin"};
+  for (int i = 1; i <= 40; ++i)
+    for (const char* stem : {"chain41.", "dangling41."}) names.push_back(stem + std::to_string(i));
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(Entries(dir), names);
 }
 
 // A folder that takes no new file: a file in it that the user may write is written in place.

@@ -236,6 +236,11 @@ int WriteInPlace(const std::string& fileName, const void* data, size_t size) {
   int error = size > 0 ? TakeRoom(fd, old.st_size, static_cast<const uint8_t*>(data), size) : 0;
   if (error == 0) error = WriteAllAt(fd, data, size, 0);
   if (error == 0 && ::ftruncate(fd, static_cast<off_t>(size)) != 0) error = errno;
+  // A write by a user clears the set-id bits; the file's owner may set them again.
+  struct stat now {};
+  if (error == 0 && ::fstat(fd, &now) == 0 && (now.st_mode & 07777) != (old.st_mode & 07777) &&
+      ::fchmod(fd, old.st_mode & 07777) != 0 && errno != EPERM)
+    error = errno;
   if (error == 0) error = FsyncChecked(fd);
   return CloseChecked(fd, error);
 }
@@ -245,8 +250,9 @@ bool FolderRefuses(int error) {
   return error == EACCES || error == EPERM || error == EROFS;
 }
 
-// The temporary file takes the replaced file's owner and group where the process may set them,
-// then its permission bits (after the owner, which clears the set-user-ID bit).
+// The new file takes the replaced file's owner and group where the process may set them, then its
+// permission bits: after the owner, whose change clears the set-id bits, and after the contents,
+// whose write by a user clears them too.
 int TakeOwnerAndMode(int fd, const struct stat& old) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return errno;
@@ -291,8 +297,8 @@ int WriteWholeFile(const std::string& fileName, const void* data, size_t size) {
   // has its own bits.
   int error = CreateTemp(folder, base, exists ? 0600 : 0666, fd, temp);
   if (error != 0) return exists && FolderRefuses(error) ? WriteInPlace(target, data, size) : error;
-  if (exists) error = TakeOwnerAndMode(fd, old);
-  if (error == 0) error = WriteAllAt(fd, data, size, 0);
+  error = WriteAllAt(fd, data, size, 0);
+  if (error == 0 && exists) error = TakeOwnerAndMode(fd, old);
   if (error == 0) error = FsyncChecked(fd);
   error = CloseChecked(fd, error);
   if (error != 0) {

@@ -103,16 +103,16 @@ class SafeSave : public FileFixture {
     nobody = {user->pw_uid, user->pw_gid};
     return "";
   }
-  // Runs the action in a child process as nobody (CannotBeNobody first) and gives back what it
-  // returned, or what went wrong with the child.
-  static std::string AsNobody(const std::function<std::string()>& action) {
+  // Runs the action in a child process as nobody (CannotBeNobody first), a member of `groups`
+  // besides its own, and gives back what the action returned, or what went wrong with the child.
+  static std::string AsNobody(const std::function<std::string()>& action, const std::vector<gid_t>& groups = {}) {
     int out[2];
     if (::pipe(out) != 0) return std::string("no pipe: ") + std::strerror(errno);
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::close(out[0]);
       std::string result = "cannot become nobody: ";
-      if (::setgroups(0, nullptr) == 0 && ::setresgid(nobody.gid, nobody.gid, nobody.gid) == 0 &&
+      if (::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(nobody.gid, nobody.gid, nobody.gid) == 0 &&
           ::setresuid(nobody.uid, nobody.uid, nobody.uid) == 0)
         result = action();
       else
@@ -361,6 +361,73 @@ TEST_F(SafeSave, WrittenInPlaceWhereTheFolderKeepsItsNamesNothingOfTheOldFileIsL
   }
 }
 
+// A user's own file keeps its set-user-ID and set-group-ID bits, replaced or written in place,
+// though the kernel clears them at a write by a user who is not root, and at a change of group
+// (the new file gets the user's own group first).
+TEST_F(SafeSave, SetIdBitsOfTheUsersOwnFileAreKept) {
+  const bool root = ::geteuid() == 0;
+  // As root the save runs as nobody, with a group besides its own that no other file has.
+  gid_t otherGroup = 65533;
+  if (root) {
+    if (const std::string why = CannotBeNobody(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  } else {
+    // Another group of the user's, where there is one.
+    std::vector<gid_t> groups(static_cast<size_t>(::getgroups(0, nullptr)));
+    groups.resize(static_cast<size_t>(::getgroups(static_cast<int>(groups.size()), groups.data())));
+    const auto other = std::find_if(groups.begin(), groups.end(), [](gid_t g) { return g != ::getegid(); });
+    otherGroup = other == groups.end() ? static_cast<gid_t>(-1) : *other;
+  }
+  const auto own = [&](const std::string& path, mode_t mode, bool ofTheOtherGroup) {
+    const uid_t uid = root ? nobody.uid : static_cast<uid_t>(-1);
+    const gid_t gid = ofTheOtherGroup ? otherGroup : root ? nobody.gid : static_cast<gid_t>(-1);
+    ASSERT_EQ(::chown(path.c_str(), uid, gid), 0) << path << ": " << std::strerror(errno);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+  };
+  const auto asUser = [&](const std::function<std::string()>& action) {
+    return root ? AsNobody(action, {otherGroup}) : action();
+  };
+  Fill(*form->StringGrid1, Pattern(128, 7));
+  form->SaveFile(Path("plain.hex"));
+  form->SaveFile(Path("plain.bin"));
+  struct Case {
+    const char* name;
+    mode_t mode;
+    mode_t folderMode;  // 0555: the folder takes no new name, so the file is written in place
+    bool ofTheOtherGroup;
+  } cases[] = {
+      {"mine/setuid.bin", 04755, 0755, false},   {"mine/setgid.hex", 02775, 0755, false},
+      {"mine/setgid.bin", 02775, 0755, true},    {"locked/setuid.hex", 04755, 0555, false},
+      {"locked/setgid.bin", 02775, 0555, false},
+  };
+  for (const char* folder : {"mine", "locked"}) std::filesystem::create_directory(Path(folder));
+  for (const Case& c : cases) {
+    WriteText(Path(c.name), "old contents");
+    if (!c.ofTheOtherGroup || otherGroup != static_cast<gid_t>(-1)) own(Path(c.name), c.mode, c.ofTheOtherGroup);
+  }
+  for (const Case& c : cases) own(Path(std::filesystem::path(c.name).parent_path()), c.folderMode, false);
+  for (const Case& c : cases) {
+    // A user in no other group than their own has no such file.
+    if (c.ofTheOtherGroup && otherGroup == static_cast<gid_t>(-1)) continue;
+    const std::string name = Path(c.name);
+    const struct stat before = Stat(name);
+    ASSERT_EQ(before.st_mode & 07777, c.mode) << c.name;
+    EXPECT_EQ(asUser([&] {
+                SaveAs(name);
+                return Lines(Shown());
+              }),
+              "")
+        << c.name;
+    EXPECT_EQ(ReadBytes(name), ReadBytes(Path("plain" + std::filesystem::path(c.name).extension().string()))) << c.name;
+    const struct stat after = Stat(name);
+    EXPECT_EQ(after.st_mode & 07777, c.mode) << c.name;
+    EXPECT_EQ(after.st_ino == before.st_ino, c.folderMode == 0555) << c.name << ": written in place";
+    EXPECT_EQ(after.st_uid, before.st_uid) << c.name;
+    EXPECT_EQ(after.st_gid, before.st_gid) << c.name;
+  }
+  ::chmod(Path("locked").c_str(), 0755);
+}
+
 // A file mounted on its own name (as a container gets some) cannot be renamed over: it is written
 // in place.
 TEST_F(SafeSave, FileMountedOnItsNameIsWrittenInPlace) {
@@ -504,15 +571,18 @@ TEST_F(SafeSave, ThroughALinkTheTargetIsReplacedAndKeepsItsBitsAndOwner) {
       {"absolute.hex", {Path("sub/abs.hex")}, "sub/abs.hex", 0660},
       // As many links as the system follows in one name.
       {"chain40.bin", Chain("chain40", 40, "sub/end40.bin"), "sub/end40.bin", 0640},
+      // Set-id bits, which a change of owner clears.
+      {"setuid.bin", {}, "setuid.bin", 04755},
+      {"setgid.hex", {"sub/setgid.hex"}, "sub/setgid.hex", 02775},
   };
   for (const Case& c : cases) {
     const std::string target = Path(c.target);
     WriteText(target, "old contents");
-    ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
     // Root can give the file another owner, which the save keeps.
     if (root) {
       ASSERT_EQ(::chown(target.c_str(), 65534, 65534), 0);
     }
+    ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
     const struct stat before = Stat(target);
     MakeLinks(Path(c.name), c.links);
     ui->Clear();

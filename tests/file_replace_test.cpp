@@ -23,6 +23,7 @@
 #include <functional>
 
 #include "support/ChipFacts.h"
+#include "support/FileCallTrace.h"
 #include "support/FileFixture.h"
 
 namespace {
@@ -103,6 +104,11 @@ class SafeSave : public FileFixture {
     nobody = {user->pw_uid, user->pw_gid};
     return "";
   }
+  // Makes this process nobody (CannotBeNobody first), a member of `groups` besides its own.
+  static bool BecomeNobody(const std::vector<gid_t>& groups = {}) {
+    return ::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(nobody.gid, nobody.gid, nobody.gid) == 0 &&
+           ::setresuid(nobody.uid, nobody.uid, nobody.uid) == 0;
+  }
   // Runs the action in a child process as nobody (CannotBeNobody first), a member of `groups`
   // besides its own, and gives back what the action returned, or what went wrong with the child.
   static std::string AsNobody(const std::function<std::string()>& action, const std::vector<gid_t>& groups = {}) {
@@ -111,12 +117,8 @@ class SafeSave : public FileFixture {
     const pid_t pid = ::fork();
     if (pid == 0) {
       ::close(out[0]);
-      std::string result = "cannot become nobody: ";
-      if (::setgroups(groups.size(), groups.data()) == 0 && ::setresgid(nobody.gid, nobody.gid, nobody.gid) == 0 &&
-          ::setresuid(nobody.uid, nobody.uid, nobody.uid) == 0)
-        result = action();
-      else
-        result += std::strerror(errno);
+      std::string result =
+          BecomeNobody(groups) ? action() : std::string("cannot become nobody: ") + std::strerror(errno);
       for (size_t done = 0; done < result.size();) {
         const ssize_t n = ::write(out[1], result.data() + done, result.size() - done);
         if (n <= 0) break;
@@ -428,6 +430,91 @@ TEST_F(SafeSave, SetIdBitsOfTheUsersOwnFileAreKept) {
   ::chmod(Path("locked").c_str(), 0755);
 }
 
+// A save is on the disk once it ends, whole: the new file is flushed before it is renamed over the
+// name, and the folder after the rename; the owner is given before the mode, and the mode after
+// the contents. In place, the room is taken before the first byte changes, the file is cut to its
+// length after the last, and flushed after that.
+TEST_F(SafeSave, TheOrderOfTheCallsMakesTheSaveDurable) {
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    if (const std::string why = CannotBeNobody(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  }
+  Fill(*form->StringGrid1, Pattern(128, 2));
+  // Replaced: another user's file where root saves, so that its owner is given back.
+  for (const char* n : {"image.hex", "image.bin"}) {
+    WriteBytes(Path(n), Pattern(12000, 3));
+    if (root) {
+      ASSERT_EQ(::chown(Path(n).c_str(), nobody.uid, nobody.gid), 0);
+    }
+  }
+  // In place: the folder takes no new name from the user saving, root saving as nobody.
+  const std::string locked = Path("locked");
+  std::filesystem::create_directory(locked);
+  for (const char* n : {"in.hex", "in.bin"}) {
+    WriteBytes(locked + "/" + n, Pattern(12000, 3));
+    ASSERT_EQ(::chmod((locked + "/" + n).c_str(), 0666), 0);
+  }
+  ASSERT_EQ(::chmod(locked.c_str(), 0555), 0);
+
+  // The places in the trace of the calls of these kinds on the file, in order.
+  using Trace = std::vector<FileCall>;
+  const auto at = [](const Trace& trace, std::initializer_list<std::string> calls, const std::string& file) {
+    std::vector<size_t> places;
+    for (size_t i = 0; i < trace.size(); ++i)
+      if (trace[i].file == file && std::find(calls.begin(), calls.end(), trace[i].call) != calls.end())
+        places.push_back(i);
+    return places;
+  };
+  const auto text = [](const Trace& trace) {
+    std::string all;
+    for (const FileCall& c : trace) all += c.call + " " + c.file + (c.to.empty() ? "" : " -> " + c.to) + "\n";
+    return all;
+  };
+  std::string why;
+  for (const char* n : {"image.hex", "image.bin"}) {
+    const Trace trace = TraceFileCalls(
+        dir.string(), [&] { form->SaveFile(Path(n)); }, why);
+    if (!why.empty()) GTEST_SKIP() << why;
+    std::string temp;
+    for (const FileCall& c : trace)
+      if (c.call == "rename" && c.to == n) temp = c.file;
+    ASSERT_TRUE(temp.starts_with("." + std::string(n) + ".")) << text(trace);
+    const auto writes = at(trace, {"write", "pwrite64"}, temp), owner = at(trace, {"fchown"}, temp),
+               mode = at(trace, {"fchmod"}, temp), flush = at(trace, {"fsync"}, temp),
+               rename = at(trace, {"rename"}, temp), folderFlush = at(trace, {"fsync"}, ".");
+    ASSERT_TRUE(!writes.empty() && !mode.empty() && !flush.empty() && rename.size() == 1 && !folderFlush.empty())
+        << text(trace);
+    if (root) {
+      ASSERT_FALSE(owner.empty()) << text(trace);
+      EXPECT_LT(owner.back(), mode.front()) << text(trace);
+    }
+    EXPECT_LT(writes.back(), mode.front()) << text(trace);
+    EXPECT_LT(mode.back(), flush.front()) << text(trace);
+    EXPECT_LT(flush.back(), rename.front()) << text(trace);
+    EXPECT_LT(rename.front(), folderFlush.back()) << text(trace);
+  }
+  for (const char* n : {"in.hex", "in.bin"}) {
+    const std::string file = std::string("locked/") + n;
+    const Trace trace = TraceFileCalls(
+        dir.string(),
+        [&] {
+          if (root && !BecomeNobody()) ::_exit(4);
+          form->SaveFile(Path(file));
+        },
+        why);
+    if (!why.empty()) GTEST_SKIP() << why;
+    const auto reserve = at(trace, {"fallocate"}, file), writes = at(trace, {"write", "pwrite64"}, file),
+               cut = at(trace, {"ftruncate"}, file), flush = at(trace, {"fsync"}, file);
+    ASSERT_TRUE(!reserve.empty() && !writes.empty() && cut.size() == 1 && !flush.empty()) << text(trace);
+    EXPECT_LT(reserve.back(), writes.front()) << text(trace);
+    EXPECT_LT(writes.back(), cut.front()) << text(trace);
+    EXPECT_LT(cut.front(), flush.back()) << text(trace);
+    EXPECT_EQ(ReadBytes(Path(file)).size(), std::string(n).ends_with(".hex") ? 364u : 128u);
+  }
+  ::chmod(locked.c_str(), 0755);
+}
+
 // A file mounted on its own name (as a container gets some) cannot be renamed over: it is written
 // in place.
 TEST_F(SafeSave, FileMountedOnItsNameIsWrittenInPlace) {
@@ -557,10 +644,12 @@ TEST_F(SafeSave, ThroughALinkTheTargetIsReplacedAndKeepsItsBitsAndOwner) {
   form->SaveFile(Path("plain.hex"));
   form->SaveFile(Path("plain.bin"));
   const bool root = ::geteuid() == 0;
+  // As long as a name in a folder may be: the new file beside it has a shorter name of its own.
+  const std::string longName = std::string(251, 'n') + ".bin", longHex = std::string(251, 'h') + ".hex";
   struct Case {
-    const char* name;
+    std::string name;
     std::vector<std::string> links;  // each link's text, the first on `name`
-    const char* target;
+    std::string target;
     mode_t mode;
   } cases[] = {
       {"file.hex", {}, "file.hex", 0640},
@@ -574,6 +663,8 @@ TEST_F(SafeSave, ThroughALinkTheTargetIsReplacedAndKeepsItsBitsAndOwner) {
       // Set-id bits, which a change of owner clears.
       {"setuid.bin", {}, "setuid.bin", 04755},
       {"setgid.hex", {"sub/setgid.hex"}, "sub/setgid.hex", 02775},
+      {longName, {}, longName, 0640},
+      {"long.hex", {"sub/" + longHex}, "sub/" + longHex, 0600},
   };
   for (const Case& c : cases) {
     const std::string target = Path(c.target);

@@ -274,8 +274,9 @@ int WriteWholeFile(const std::string& fileName, const void* data, size_t size) {
   // they are on the disk: a full disk, a size limit or a crash leaves the old file whole.
   if (fileName.empty()) return ENOENT;
   if (fileName.back() == '/') {
+    // The name of a folder, or of a file taken for one: stat refuses a slash after a file's name.
     struct stat st {};
-    return ::stat(fileName.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) ? ENOTDIR : EISDIR;
+    return ::stat(fileName.c_str(), &st) != 0 && errno == ENOTDIR ? ENOTDIR : EISDIR;
   }
   std::string target;
   if (int error = FinalTarget(fileName, target)) return error;

@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstring>
 
+#include "toolkit/SysErrorText.h"
+
 namespace {
 
 int NotRegular(mode_t mode) {
@@ -326,44 +328,7 @@ int WriteWholeFile(const std::string& fileName, const void* data, size_t size) {
 
 std::string FileErrorText(const std::string& fileName, int error) {
   // The user reads Spanish; the system's own text stands for the rarer errors.
-  const char* reason = nullptr;
-  switch (error) {
-    case kNotRegularFile:
-      reason = "no es un archivo regular (es una FIFO, un dispositivo o un socket)";
-      break;
-    case ENOSPC:
-      reason = "no queda espacio en el disco";
-      break;
-    case EDQUOT:
-      reason = "se ha superado la cuota de disco";
-      break;
-    case EACCES:
-    case EPERM:
-      reason = "permiso denegado";
-      break;
-    case EISDIR:
-      reason = "es una carpeta";
-      break;
-    case ENOENT:
-      reason = "la carpeta o el archivo no existe";
-      break;
-    case ENOTDIR:
-      reason = "una parte de la ruta no es una carpeta";
-      break;
-    case EROFS:
-      reason = "el sistema de archivos es de solo lectura";
-      break;
-    case EIO:
-      reason = "error de entrada/salida";
-      break;
-    case EFBIG:
-      reason = "el archivo supera el tamaño permitido";
-      break;
-    case ELOOP:
-      reason = "hay un ciclo de enlaces simbólicos";
-      break;
-    default:
-      break;
-  }
+  const char* reason = error == kNotRegularFile ? "no es un archivo regular (es una FIFO, un dispositivo o un socket)"
+                                                : tk::SysErrorText(error);
   return fileName + ": " + (reason ? reason : std::strerror(error));
 }

@@ -471,11 +471,11 @@ TEST_F(SafeSave, TheOrderOfTheCallsMakesTheSaveDurable) {
     for (const FileCall& c : trace) all += c.call + " " + c.file + (c.to.empty() ? "" : " -> " + c.to) + "\n";
     return all;
   };
-  std::string why;
   for (const char* n : {"image.hex", "image.bin"}) {
-    const Trace trace = TraceFileCalls(
-        dir.string(), [&] { form->SaveFile(Path(n)); }, why);
-    if (!why.empty()) GTEST_SKIP() << why;
+    const TracedCalls traced = TraceFileCalls(dir.string(), [&] { form->SaveFile(Path(n)); });
+    if (!traced.untraceable.empty()) GTEST_SKIP() << traced.untraceable;
+    ASSERT_TRUE(traced.ended);
+    const Trace& trace = traced.calls;
     std::string temp;
     for (const FileCall& c : trace)
       if (c.call == "rename" && c.to == n) temp = c.file;
@@ -496,14 +496,13 @@ TEST_F(SafeSave, TheOrderOfTheCallsMakesTheSaveDurable) {
   }
   for (const char* n : {"in.hex", "in.bin"}) {
     const std::string file = std::string("locked/") + n;
-    const Trace trace = TraceFileCalls(
-        dir.string(),
-        [&] {
-          if (root && !BecomeNobody()) ::_exit(4);
-          form->SaveFile(Path(file));
-        },
-        why);
-    if (!why.empty()) GTEST_SKIP() << why;
+    const TracedCalls traced = TraceFileCalls(dir.string(), [&] {
+      if (root && !BecomeNobody()) ::_exit(4);
+      form->SaveFile(Path(file));
+    });
+    if (!traced.untraceable.empty()) GTEST_SKIP() << traced.untraceable;
+    ASSERT_TRUE(traced.ended);
+    const Trace& trace = traced.calls;
     const auto reserve = at(trace, {"fallocate"}, file), writes = at(trace, {"write", "pwrite64"}, file),
                cut = at(trace, {"ftruncate"}, file), flush = at(trace, {"fsync"}, file);
     ASSERT_TRUE(!reserve.empty() && !writes.empty() && cut.size() == 1 && !flush.empty()) << text(trace);

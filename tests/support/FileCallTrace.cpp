@@ -141,13 +141,12 @@ class Tracee {
 
 }  // namespace
 
-std::vector<FileCall> TraceFileCalls(const std::string& folder, const std::function<void()>& action, std::string& why) {
-  why.clear();
-  std::vector<FileCall> calls;
+TracedCalls TraceFileCalls(const std::string& folder, const std::function<void()>& action) {
+  TracedCalls traced;
   const pid_t pid = ::fork();
   if (pid < 0) {
-    why = std::string("no child: ") + std::strerror(errno);
-    return calls;
+    traced.untraceable = std::string("no child: ") + std::strerror(errno);
+    return traced;
   }
   if (pid == 0) {
     ::prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -158,8 +157,8 @@ std::vector<FileCall> TraceFileCalls(const std::string& folder, const std::funct
   }
   int status = 0;
   if (::waitpid(pid, &status, 0) != pid || !WIFSTOPPED(status)) {
-    why = "the child cannot be traced here: " + std::to_string(status);
-    return calls;
+    traced.untraceable = "the system lets no child be traced here";
+    return traced;
   }
   ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
   Tracee tracee(pid, folder);
@@ -176,7 +175,7 @@ std::vector<FileCall> TraceFileCalls(const std::string& folder, const std::funct
     user_regs_struct regs{};
     if (::ptrace(PTRACE_GETREGS, pid, nullptr, &regs) != 0) break;
     if (inCall)
-      tracee.Exit(regs, calls);
+      tracee.Exit(regs, traced.calls);
     else
       tracee.Enter(regs);
     inCall = !inCall;
@@ -185,7 +184,6 @@ std::vector<FileCall> TraceFileCalls(const std::string& folder, const std::funct
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-    why = "the traced child did not end well: " + std::to_string(status);
-  return calls;
+  traced.ended = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return traced;
 }

@@ -13,7 +13,12 @@ struct FileCall {
   long result;
 };
 
+struct TracedCalls {
+  std::vector<FileCall> calls;
+  std::string untraceable;  // why no child can be traced here; empty when it was
+  bool ended = false;       // the child ran the action and ended of its own, with status 0
+};
+
 // Runs the action in a child process and gives back, in order, the calls that the child made on
-// names in `folder` (its own name given as "."), and on descriptors opened on them. Empty, with
-// `why` set, where this process cannot trace a child.
-std::vector<FileCall> TraceFileCalls(const std::string& folder, const std::function<void()>& action, std::string& why);
+// names in `folder` (its own name given as "."), and on descriptors opened on them.
+TracedCalls TraceFileCalls(const std::string& folder, const std::function<void()>& action);

@@ -226,7 +226,8 @@ int TakeRoom(int fd, off_t oldSize, const uint8_t* data, size_t size) {
 // For a file whose folder takes no new name: written where it lies. Nothing of the old file
 // changes until the size limit admits the new contents and their room is taken; then they are
 // written over the old bytes and the file is cut to their length last, so that no tail of the old
-// file is left. Only a crash or a failing disk in the middle leaves a file neither old nor new.
+// file is left. Only a crash or a failing disk in the middle, or a full disk where every write
+// needs new room (a file system that copies on write), leaves a file neither old nor new.
 int WriteInPlace(const std::string& fileName, const void* data, size_t size) {
   int fd = -1;
   if (int error = OpenRegular(fileName, O_WRONLY, fd)) return error;

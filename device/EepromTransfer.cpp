@@ -9,6 +9,7 @@
 #include "device/ChipTable.h"
 #include "device/SerialLine.h"
 #include "toolkit/Convert.h"
+#include "toolkit/SysErrorText.h"
 
 using namespace tk;
 
@@ -16,22 +17,8 @@ namespace {
 
 // Why a terminal refused the line settings, for the user.
 std::string Reason(int error) {
-  switch (error) {
-    case EIO:
-      return "error de entrada/salida";
-    case EINVAL:
-      return "el dispositivo no admite estos ajustes";
-    case EBUSY:
-      return "el dispositivo está ocupado";
-    case EACCES:
-    case EPERM:
-      return "permiso denegado";
-    case ENXIO:
-    case ENODEV:
-      return "el dispositivo no está disponible";
-    default:
-      return "error del sistema " + std::to_string(error);
-  }
+  const char* reason = SysErrorText(error);
+  return reason ? reason : "error del sistema " + std::to_string(error);
 }
 
 // The streaming state and its closing: the bar is shown and every command that would change what

@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/random.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+
+#include "toolkit/SysErrorText.h"
 
 namespace {
 
@@ -105,12 +109,40 @@ void SplitName(const std::string& name, std::string& folder, std::string& base) 
   base = slash == std::string::npos ? name : name.substr(slash + 1);
 }
 
+// The name the kernel found for a file open under `fd`, where /proc tells it and it still names
+// that file. False otherwise (no /proc, a file outside this process's root, a name too long).
+bool KernelName(int fd, std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  std::string path(PATH_MAX, '\0');
+  const ssize_t n = ::readlink(self.c_str(), path.data(), path.size());
+  if (n <= 0 || static_cast<size_t>(n) >= path.size() || path[0] != '/') return false;
+  path.resize(static_cast<size_t>(n));
+  struct stat opened {};
+  struct stat named {};
+  if (::fstat(fd, &opened) != 0 || ::lstat(path.c_str(), &named) != 0) return false;
+  if (opened.st_dev != named.st_dev || opened.st_ino != named.st_ino) return false;
+  name = std::move(path);
+  return true;
+}
+
 // The name a write lands on: the links followed to the last one's target, which need not exist
 // yet. The new file must be made beside that target, so that the rename stays within one folder
-// and the link stays a link. 0 or the error (ELOOP for a loop of links).
+// and the link stays a link. The kernel follows the links as it does for any open, so its own
+// rules hold: it refuses a link that its protection of shared folders (fs.protected_symlinks)
+// forbids this user to follow, dangling or not (EACCES), and a loop (ELOOP). An existing file is
+// then named as the kernel found it. Where nothing is at the end of the links yet, they are
+// followed one at a time, the kernel asked again about the rest at each, so that a link put into
+// the chain meanwhile meets the same refusal. 0 or the error.
 int FinalTarget(const std::string& fileName, std::string& target) {
   target = fileName;
   for (int hops = 0;; ++hops) {
+    const int fd = ::open(target.c_str(), O_PATH | O_CLOEXEC);
+    if (fd < 0 && errno != ENOENT) return errno;
+    if (fd >= 0) {
+      const bool named = KernelName(fd, target);
+      ::close(fd);
+      if (named) return 0;
+    }
     struct stat st {};
     if (::lstat(target.c_str(), &st) != 0) return errno == ENOENT ? 0 : errno;
     if (!S_ISLNK(st.st_mode)) return 0;
@@ -152,11 +184,12 @@ int CreateTemp(const std::string& folder, const std::string& base, mode_t mode, 
   return EEXIST;
 }
 
-int WriteAll(int fd, const void* data, size_t size) {
+// Writes the bytes from `offset` on; a write that stops short without an error counts as ENOSPC.
+int WriteAllAt(int fd, const void* data, size_t size, off_t offset) {
   const auto* bytes = static_cast<const uint8_t*>(data);
   size_t done = 0;
   while (done < size) {
-    ssize_t n = ::write(fd, bytes + done, size - done);
+    ssize_t n = ::pwrite(fd, bytes + done, size - done, offset + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
@@ -173,12 +206,44 @@ int FsyncChecked(int fd) {
   return 0;
 }
 
-// The old way, for a file whose folder takes no new name: emptied and written where it lies.
+// Takes the room for the new contents of a file of `oldSize` bytes before any of its bytes
+// changes. Where the file system reserves no room, the part of the new contents beyond the old
+// end is written first, which changes no old byte. On a failure the file is cut back to its old
+// length, which also gives back what was taken beyond it. 0 or the error.
+int TakeRoom(int fd, off_t oldSize, const uint8_t* data, size_t size) {
+  const auto end = static_cast<off_t>(size);
+  // The file keeps its length until it is written.
+  int result;
+  do result = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, end);
+  while (result != 0 && errno == EINTR);
+  int error = result == 0 ? 0 : errno;
+  if (error == EOPNOTSUPP || error == ENOSYS || error == EINVAL)
+    error = end > oldSize ? WriteAllAt(fd, data + oldSize, size - static_cast<size_t>(oldSize), oldSize) : 0;
+  if (error != 0) ::ftruncate(fd, oldSize);
+  return error;
+}
+
+// For a file whose folder takes no new name: written where it lies. Nothing of the old file
+// changes until the size limit admits the new contents and their room is taken; then they are
+// written over the old bytes and the file is cut to their length last, so that no tail of the old
+// file is left. Only a crash or a failing disk in the middle, or a full disk where every write
+// needs new room (a file system that copies on write), leaves a file neither old nor new.
 int WriteInPlace(const std::string& fileName, const void* data, size_t size) {
   int fd = -1;
   if (int error = OpenRegular(fileName, O_WRONLY, fd)) return error;
-  if (::ftruncate(fd, 0) != 0) return CloseChecked(fd, errno);
-  int error = WriteAll(fd, data, size);
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur)
+    return CloseChecked(fd, EFBIG);
+  struct stat old {};
+  if (::fstat(fd, &old) != 0) return CloseChecked(fd, errno);
+  int error = size > 0 ? TakeRoom(fd, old.st_size, static_cast<const uint8_t*>(data), size) : 0;
+  if (error == 0) error = WriteAllAt(fd, data, size, 0);
+  if (error == 0 && ::ftruncate(fd, static_cast<off_t>(size)) != 0) error = errno;
+  // A write by a user clears the set-id bits; the file's owner may set them again.
+  struct stat now {};
+  if (error == 0 && ::fstat(fd, &now) == 0 && (now.st_mode & 07777) != (old.st_mode & 07777) &&
+      ::fchmod(fd, old.st_mode & 07777) != 0 && errno != EPERM)
+    error = errno;
   if (error == 0) error = FsyncChecked(fd);
   return CloseChecked(fd, error);
 }
@@ -188,8 +253,9 @@ bool FolderRefuses(int error) {
   return error == EACCES || error == EPERM || error == EROFS;
 }
 
-// The temporary file takes the replaced file's owner and group where the process may set them,
-// then its permission bits (after the owner, which clears the set-user-ID bit).
+// The new file takes the replaced file's owner and group where the process may set them, then its
+// permission bits: after the owner, whose change clears the set-id bits, and after the contents,
+// whose write by a user clears them too.
 int TakeOwnerAndMode(int fd, const struct stat& old) {
   struct stat st {};
   if (::fstat(fd, &st) != 0) return errno;
@@ -211,8 +277,9 @@ int WriteWholeFile(const std::string& fileName, const void* data, size_t size) {
   // they are on the disk: a full disk, a size limit or a crash leaves the old file whole.
   if (fileName.empty()) return ENOENT;
   if (fileName.back() == '/') {
+    // The name of a folder, or of a file taken for one: stat refuses a slash after a file's name.
     struct stat st {};
-    return ::stat(fileName.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) ? ENOTDIR : EISDIR;
+    return ::stat(fileName.c_str(), &st) != 0 && errno == ENOTDIR ? ENOTDIR : EISDIR;
   }
   std::string target;
   if (int error = FinalTarget(fileName, target)) return error;
@@ -234,8 +301,8 @@ int WriteWholeFile(const std::string& fileName, const void* data, size_t size) {
   // has its own bits.
   int error = CreateTemp(folder, base, exists ? 0600 : 0666, fd, temp);
   if (error != 0) return exists && FolderRefuses(error) ? WriteInPlace(target, data, size) : error;
-  if (exists) error = TakeOwnerAndMode(fd, old);
-  if (error == 0) error = WriteAll(fd, data, size);
+  error = WriteAllAt(fd, data, size, 0);
+  if (error == 0 && exists) error = TakeOwnerAndMode(fd, old);
   if (error == 0) error = FsyncChecked(fd);
   error = CloseChecked(fd, error);
   if (error != 0) {
@@ -262,44 +329,7 @@ int WriteWholeFile(const std::string& fileName, const void* data, size_t size) {
 
 std::string FileErrorText(const std::string& fileName, int error) {
   // The user reads Spanish; the system's own text stands for the rarer errors.
-  const char* reason = nullptr;
-  switch (error) {
-    case kNotRegularFile:
-      reason = "no es un archivo regular (es una FIFO, un dispositivo o un socket)";
-      break;
-    case ENOSPC:
-      reason = "no queda espacio en el disco";
-      break;
-    case EDQUOT:
-      reason = "se ha superado la cuota de disco";
-      break;
-    case EACCES:
-    case EPERM:
-      reason = "permiso denegado";
-      break;
-    case EISDIR:
-      reason = "es una carpeta";
-      break;
-    case ENOENT:
-      reason = "la carpeta o el archivo no existe";
-      break;
-    case ENOTDIR:
-      reason = "una parte de la ruta no es una carpeta";
-      break;
-    case EROFS:
-      reason = "el sistema de archivos es de solo lectura";
-      break;
-    case EIO:
-      reason = "error de entrada/salida";
-      break;
-    case EFBIG:
-      reason = "el archivo supera el tamaño permitido";
-      break;
-    case ELOOP:
-      reason = "hay un ciclo de enlaces simbólicos";
-      break;
-    default:
-      break;
-  }
+  const char* reason = error == kNotRegularFile ? "no es un archivo regular (es una FIFO, un dispositivo o un socket)"
+                                                : tk::SysErrorText(error);
   return fileName + ": " + (reason ? reason : std::strerror(error));
 }

@@ -42,7 +42,10 @@ int ReadFileStart(const std::string& fileName, size_t limit, std::vector<uint8_t
 // so that on any failure the old file stays as it was and the new one is removed. A replaced file
 // keeps its permission bits, and its owner and group where the process may set them; a new file
 // gets read and write permission for everyone less the file-creation mask. Where the folder takes
-// no new file but the file may be written, it is emptied and written in place. 0, EISDIR or
+// no new file but the file may be written, it is written in place, once the size limit admits the
+// new contents and their room on the disk is taken (so that on those failures it too stays as it
+// was), and cut to their length last. A link that the system would not follow for this user is
+// refused (EACCES), as is a loop of links (ELOOP). 0, EISDIR or
 // kNotRegularFile for an existing name that is not a regular file (left as it was), or the errno
 // of the failed step; a write that stops short without an error counts as ENOSPC.
 int WriteWholeFile(const std::string& fileName, const void* data, size_t size);

@@ -11,8 +11,8 @@ int32_t TForm1::LoadHexFile(const std::string& FileName) {
   // A line is read only as far as its fields lie, whatever its length.
   TextLines lines(hex::kFixedPlaces, hex::kChecksumDigits);
   const int error = lines.Open(FileName);
-  // A FIFO, a device or a folder may never end or wait for ever: refused before the buffer is
-  // touched.
+  // A FIFO or a device may wait for ever or never end, and a folder cannot be read as a file: each
+  // is refused before the buffer is touched, so that the buffer keeps its contents.
   if (error == kNotRegularFile || error == EISDIR) {
     FileReadError = error;
     return kFileReadFailed;

@@ -340,6 +340,32 @@ TEST_F(FileCommands, FailedSaveIsReportedAndNotRecorded) {
   EXPECT_EQ(std::filesystem::read_symlink(Path("full.bin")), "/dev/full");
 }
 
+// A name that ends in a slash names a folder: after a file's name it names nothing. (The save
+// dialog adds ".bin" to such a name, which then names nothing for the same reason.)
+TEST_F(FileCommands, SaveToANameEndingInASlashIsRefusedForItsReason) {
+  WriteBytes(Path("file.bin"), {9});
+  std::filesystem::create_directory(Path("dir.bin"));
+  form->SaveFile(Path("ok.bin"));
+  struct Case {
+    const char* name;
+    const char* reason;
+  } cases[] = {
+      {"file.bin/", "una parte de la ruta no es una carpeta"},
+      {"file.hex/", "una parte de la ruta no es una carpeta"},
+      {"dir.bin/", "es una carpeta"},
+  };
+  WriteBytes(Path("file.hex"), {9});
+  for (const Case& c : cases) {
+    ui->Clear();
+    form->SaveFile(Path(c.name));
+    // Without an extension after its last slash, the name is saved as binary.
+    EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Error en archivo: " + Path(c.name) + ": " + c.reason});
+    ExpectRecorded(Path("ok.bin"));
+  }
+  for (const char* n : {"file.bin", "file.hex"}) EXPECT_EQ(ReadBytes(Path(n)), std::vector<uint8_t>{9}) << n;
+  EXPECT_TRUE(std::filesystem::is_empty(Path("dir.bin")));
+}
+
 TEST_F(FileCommands, FailedSaveWithoutPermissionIsReported) {
   if (::geteuid() == 0) GTEST_SKIP() << "root writes any file";
   // The folder would take a new file: the one the user may not write stays all the same.

@@ -1,0 +1,10 @@
+// The system's errors told in Spanish, as the platform's routines give a system error's text.
+#pragma once
+
+namespace tk {
+
+// The reason of a system error (an errno value) for the user, or nullptr where the table holds
+// none: each caller words the rarer errors its own way.
+const char* SysErrorText(int error);
+
+}  // namespace tk

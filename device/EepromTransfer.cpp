@@ -17,6 +17,8 @@ namespace {
 
 // Why a terminal refused the line settings, for the user.
 std::string Reason(int error) {
+  // A terminal refuses settings it cannot take with a bare "invalid argument".
+  if (error == EINVAL) return "el dispositivo no admite estos ajustes";
   const char* reason = SysErrorText(error);
   return reason ? reason : "error del sistema " + std::to_string(error);
 }

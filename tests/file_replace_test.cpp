@@ -720,16 +720,51 @@ TEST_F(SafeSave, NewFileThroughADanglingLinkAndItsModeFromTheMask) {
   EXPECT_EQ(Stat(Path("private.hex")).st_mode & 07777, 0600u);
 }
 
+// A setting of the running system (a file under /proc/sys) held at a value for the scope of a test
+// and put back afterwards.
+class SystemSetting {
+ public:
+  SystemSetting(std::string path, const std::string& value) : path_(std::move(path)) {
+    std::ifstream in(path_);
+    if (!std::getline(in, old_)) {
+      why_ = "it cannot be read";
+      return;
+    }
+    if (old_ == value) return;
+    if (!Write(value)) {
+      why_ = std::strerror(errno);
+      return;
+    }
+    changed_ = true;
+  }
+  ~SystemSetting() {
+    if (changed_) Write(old_);
+  }
+  bool Holds() const { return why_.empty(); }
+  const std::string& Why() const { return why_; }
+
+ private:
+  bool Write(const std::string& value) {
+    const int fd = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool written = ::write(fd, value.data(), value.size()) == static_cast<ssize_t>(value.size());
+    ::close(fd);
+    return written;
+  }
+
+  std::string path_, old_, why_;
+  bool changed_ = false;
+};
+
 // A link that another user put into a sticky folder that anyone may write (as /tmp) is not
 // followed for this user, as the system itself follows no such link (fs.protected_symlinks): the
 // save is refused and the file it points at stays as it was, or is not made. The links that the
 // rule lets pass are followed as ever.
 TEST_F(SafeSave, LinkThatTheSystemWouldNotFollowIsRefused) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root gives a link to another user";
-  std::ifstream setting("/proc/sys/fs/protected_symlinks");
-  int rule = 0;
-  if (!(setting >> rule) || rule != 1)
-    GTEST_SKIP() << "the system follows these links here: fs.protected_symlinks is not 1";
+  // The usual setting; a machine that has it off gets it for the test and back afterwards.
+  SystemSetting rule("/proc/sys/fs/protected_symlinks", "1");
+  if (!rule.Holds()) GTEST_SKIP() << "fs.protected_symlinks is not 1 here and cannot be set: " << rule.Why();
   constexpr uid_t kOther = 65534;
   std::filesystem::create_directory(Path("shared"));
   ASSERT_EQ(::chmod(Path("shared").c_str(), 01777), 0);

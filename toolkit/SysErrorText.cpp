@@ -28,7 +28,7 @@ const char* SysErrorText(int error) {
     case EIO:
       return "error de entrada/salida";
     case EINVAL:
-      return "el dispositivo no admite estos ajustes";
+      return "argumento no válido";
     case EBUSY:
       return "el dispositivo está ocupado";
     case ENXIO:

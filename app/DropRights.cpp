@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "toolkit/SysErrorText.h"
+
 namespace {
 
 // A decimal id and nothing else: no sign, no blanks, and not (id_t)-1, which stands for "unchanged".
@@ -36,7 +38,7 @@ std::string Quoted(const char* text) {
 }
 
 std::string Failed(const char* call) {
-  return std::string(call) + ": " + std::strerror(errno);
+  return std::string(call) + ": " + tk::SysErrorMessage(errno);
 }
 
 // The groups of the user's login: the primary group and every group that lists the user.

@@ -19,8 +19,7 @@ namespace {
 std::string Reason(int error) {
   // A terminal refuses settings it cannot take with a bare "invalid argument".
   if (error == EINVAL) return "el dispositivo no admite estos ajustes";
-  const char* reason = SysErrorText(error);
-  return reason ? reason : "error del sistema " + std::to_string(error);
+  return SysErrorMessage(error);
 }
 
 // The streaming state and its closing: the bar is shown and every command that would change what

@@ -466,7 +466,7 @@ TEST(DropRights, EachCheckAfterTheDropEndsTheProgramWithItsOwnMessage) {
            return prctl(option, a, b, c, d);
          };
        },
-       "prctl PR_CAP_AMBIENT_CLEAR_ALL: "},
+       "prctl PR_CAP_AMBIENT_CLEAR_ALL: permiso denegado\n"},
       {"the sets are not emptied", -1,
        [](RightsCalls& sys) {
          sys.capset = [](cap_user_header_t, cap_user_data_t) {
@@ -474,7 +474,7 @@ TEST(DropRights, EachCheckAfterTheDropEndsTheProgramWithItsOwnMessage) {
            return -1;
          };
        },
-       "capset: "},
+       "capset: permiso denegado\n"},
       {"an inheritable capability stayed", -1,
        [](RightsCalls& sys) {
          InheritRawIo();  // root's, which the change of user leaves

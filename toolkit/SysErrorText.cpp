@@ -39,4 +39,9 @@ const char* SysErrorText(int error) {
   }
 }
 
+std::string SysErrorMessage(int error) {
+  const char* reason = SysErrorText(error);
+  return reason ? reason : "error del sistema " + std::to_string(error);
+}
+
 }  // namespace tk

@@ -48,7 +48,7 @@ Started SendCommand(const std::string& path, uint8_t (&Cmd)[3], int writeLimitMs
 
 enum class StreamEnd {
   Done,     // `size()` bytes moved
-  Stalled,  // the device sent nothing within the bound
+  Stalled,  // the device sent nothing within the bound, or the line took nothing
   Lost,     // the line went (hung up, a read error)
   Stopped,  // a callback asked to stop
 };
@@ -71,9 +71,11 @@ StreamResult ReadStream(serial::Line& line, int byteWaitMs, const Hooks& hooks,
                         const std::function<bool(int i, uint8_t byte)>& received);
 
 // The write stream, after a ready answer: until `Size()` bytes have gone, takes the next byte from
-// `next`, writes it (whether the write succeeds is not looked at), awaits one acknowledgement,
-// whose value means nothing, and calls `acknowledged` with the count so far and the value. The
-// line's taking the byte and the acknowledgement share one bound, `byteWaitMs`.
+// `next`, writes it once the line takes it (what else the write returns is not looked at), awaits
+// one acknowledgement, whose value means nothing, and calls `acknowledged` with the count so far
+// and the value. The line's taking the byte and the acknowledgement share one bound, `byteWaitMs`:
+// a byte the line has not taken by its end stalls the stream at its address, as a missing
+// acknowledgement does.
 StreamResult WriteStream(serial::Line& line, int byteWaitMs, const Hooks& hooks, const std::function<uint8_t()>& next,
                          const std::function<bool(int i, uint8_t ack)>& acknowledged);
 

@@ -166,19 +166,23 @@ TEST_F(BrivoxLinkTest, AWriteSendsEachByteAfterThePreviousAcknowledgement) {
   EXPECT_TRUE(waited.empty());
 }
 
-// The device falls silent after 40 bytes, or, for a write, also stops taking them: the stream
-// ends at the address awaited when its bound is over, neither earlier nor a slice later, and the
-// caller had its turn at every slice.
+// The device falls silent after 40 bytes, or, for a write, also stops taking them, with or without
+// acknowledging the bytes it does not take: the stream ends at the address awaited when its bound
+// is over, neither earlier nor a slice later, and the caller had its turn at every slice.
 TEST_F(BrivoxLinkTest, AStalledStreamEndsAtItsBoundWithTheCallerCalledEverySlice) {
   struct Case {
-    bool write, hold;
-  } kinds[] = {{false, false}, {true, false}, {true, true}};
+    const char* what;
+    bool write, hold, ackUnread;
+  } kinds[] = {{"read", false, false, false},
+               {"write", true, false, false},
+               {"write held", true, true, false},
+               {"write held, acknowledged", true, true, true}};
   for (const Case& k : kinds) {
     for (int bound : {0, 1, 19, 20, 21, 100, 1000}) {
-      SCOPED_TRACE(std::string(k.write ? (k.hold ? "write held" : "write") : "read") + ", bound " +
-                   std::to_string(bound));
+      SCOPED_TRACE(std::string(k.what) + ", bound " + std::to_string(bound));
       BrivoxBehaviour b = StopAfter(40);
       b.HoldAtStop = k.hold;
+      b.AckUnread = k.ackUnread;
       Make(b);
       serial::Line line = Ready(k.write ? brivox::kDirectionWrite : brivox::kDirectionRead);
       waited.clear();

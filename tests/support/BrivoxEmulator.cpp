@@ -221,9 +221,30 @@ int BrivoxEmulator::ProgramDescriptor() const {
   return found;
 }
 
+std::vector<uint8_t> BrivoxEmulator::TakeUnread() {
+  std::vector<uint8_t> unread;
+  uint8_t block[4096];
+  for (;;) {
+    const ssize_t n = ::read(master_, block, sizeof block);
+    if (n > 0) {
+      unread.insert(unread.end(), block, block + n);
+      continue;
+    }
+    // What the line still holds comes on as its input queue empties; a poll waits for it.
+    pollfd p{master_, POLLIN, 0};
+    if (n == 0 || errno != EAGAIN || ::poll(&p, 1, 0) != 1) break;
+  }
+  return unread;
+}
+
 bool BrivoxEmulator::Quiet() const {
   std::lock_guard lock(mutex_);
   if (finished_ || holding_) return true;
+  if (deaf_) {
+    // Held until the program reads, and the program has something to read.
+    pollfd p{slave_, POLLIN, 0};
+    return sendHeld_ && ::poll(&p, 1, 0) == 1;
+  }
   if (!receiving_) return false;
   // Waiting for the program, and the program has sent nothing it has not read.
   pollfd p{master_, POLLIN, 0};
@@ -313,7 +334,9 @@ bool BrivoxEmulator::SendBytes(const uint8_t* data, size_t count) {
     }
     ssize_t n = ::write(master_, data, chunk);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      SetFlag(sendHeld_, true);
       WaitReady(master_, wake_[0], POLLOUT);
+      SetFlag(sendHeld_, false);
       continue;
     }
     if (n <= 0) return false;
@@ -393,6 +416,12 @@ void BrivoxEmulator::Serve(const std::array<uint8_t, 3>& command) {
   if (answer == 0) return;
   const int size = ChipSize(ItemOfType(command[1]));
   const int moved = b.StopAfter >= 0 ? std::min(b.StopAfter, size) : size;
+  // Held from the stop on; a write is held before its last acknowledgement goes, so that the
+  // program's next byte already finds the line held.
+  const bool holds = b.HoldAtStop && moved < size;
+  const auto hold = [this] {
+    if (tcflow(slave_, TCOOFF) != 0) Fail("the line does not stop");
+  };
   if (command[2] == 0) {
     std::vector<uint8_t> stream;
     {
@@ -403,6 +432,7 @@ void BrivoxEmulator::Serve(const std::array<uint8_t, 3>& command) {
     std::lock_guard lock(mutex_);
     streamed_ += moved;
   } else {
+    if (holds && moved == 0) hold();
     for (int a = 0; a < moved; ++a) {
       uint8_t data;
       if (!ReceiveByte(data)) return;
@@ -414,11 +444,18 @@ void BrivoxEmulator::Serve(const std::array<uint8_t, 3>& command) {
         written_.push_back(data);
         if (early) ++early_;
       }
+      if (holds && a + 1 == moved) hold();
       if (!SendBytes(&b.Ack, 1)) return;
     }
   }
   if (moved == size) return;
-  if (b.HoldAtStop && tcflow(slave_, TCOOFF) != 0) Fail("the line does not stop");
+  if (holds && command[2] == 0) hold();
+  if (b.AckUnread && command[2] == 1) {
+    SetFlag(deaf_, true);
+    const std::vector<uint8_t> acks(static_cast<size_t>(size - moved), b.Ack);
+    SendBytes(acks.data(), acks.size());
+    throw Ended{};  // and reads nothing more
+  }
   if (b.HangUpAtStop) {
     // Let the program take what was sent before the line goes.
     for (int tries = 0; tries < 200; ++tries) {

@@ -23,6 +23,9 @@ struct BrivoxBehaviour {
   bool HangUpAtStop = false;             // hangs the line up instead of falling silent
   bool HoldAtStop = false;               // also holds back all the program writes from then on
   bool Paced = false;                    // every byte on the line takes ten bit times at 9600 baud
+  // A write that stops: from then on the device reads nothing, yet acknowledges every byte left of
+  // the chip at once. The line's output fills (at once with HoldAtStop), then takes nothing more.
+  bool AckUnread = false;
   // The driver refuses the line settings with this error (an errno; 0: takes them). A
   // pseudo-terminal takes every setting, so the C library's tcsetattr is stood in for on this
   // line.
@@ -73,11 +76,14 @@ class BrivoxEmulator {
   // The line's settings as the device side sets and sees them; nothing once the line is gone.
   void SetLineSettings(const termios& settings);
   std::optional<termios> LineSettings() const;
+  // The bytes the program wrote that the device has not read, taken off the line now.
+  std::vector<uint8_t> TakeUnread();
   // Wait (a bounded while) until this many commands have come, or until the line has been hung up.
   bool AwaitCommands(size_t count) const;
   bool AwaitHangUp() const;
   // Whether the device will send nothing more until the program writes to it: waiting for the
-  // program's next byte with none unread, holding its answer for ReleaseAnswer, or stopped.
+  // program's next byte with none unread, holding its answer for ReleaseAnswer, or stopped; one that
+  // reads nothing, once it waits for the program to read.
   bool Quiet() const;
   // Told by a virtual clock that the program waits on the line for `events`.
   void ProgramWaits(short events);
@@ -126,5 +132,7 @@ class BrivoxEmulator {
   bool hungUp_ = false;
   bool receiving_ = false;  // waiting for a byte from the program
   bool holding_ = false;    // holding the answer until it is released
+  bool deaf_ = false;       // reading nothing more (AckUnread)
+  bool sendHeld_ = false;   // waiting for the program's input queue to take what it sends
   bool finished_ = false;   // the emulator's thread has ended
 };

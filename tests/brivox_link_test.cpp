@@ -7,6 +7,7 @@
 
 #include "device/BrivoxLink.h"
 #include "support/BrivoxEmulator.h"
+#include "support/ChipFacts.h"
 #include "support/VirtualClock.h"
 
 namespace {
@@ -17,6 +18,10 @@ class BrivoxLinkTest : public ::testing::Test {
     clock.PeerQuiet = [this] { return !emu || emu->Quiet(); };
     clock.OnLineWait = [this](short events) {
       if (emu) emu->ProgramWaits(events);
+    };
+    clock.PeerDue = [this] { return emu ? emu->Due() : std::nullopt; };
+    clock.OnTimeMoved = [this](int64_t nowNs) {
+      if (emu) emu->TimeMoved(nowNs);
     };
     clock.OnWait = [this](int count) {
       if (count == releaseAt) emu->ReleaseAnswer();
@@ -33,9 +38,10 @@ class BrivoxLinkTest : public ::testing::Test {
     emu = std::make_unique<BrivoxEmulator>(b);
   }
 
-  // A line on which the device has answered ready to a 24x00/01 command in that direction.
-  serial::Line Ready(uint8_t direction) {
-    uint8_t Cmd[3] = {brivox::kCommandCode, 0, direction};
+  // A line on which the device has answered ready to a command for the chip (a 24x00/01 unless
+  // told) in that direction.
+  serial::Line Ready(uint8_t direction, int item = kItemAtStart) {
+    uint8_t Cmd[3] = {brivox::kCommandCode, EepromTypeByte(item), direction};
     brivox::Started s = brivox::SendCommand(emu->Path(), Cmd);
     EXPECT_EQ(s.result, brivox::Handshake::Ready);
     return std::move(s.line);
@@ -164,6 +170,48 @@ TEST_F(BrivoxLinkTest, AWriteSendsEachByteAfterThePreviousAcknowledgement) {
   EXPECT_EQ(emu->Written(), data);
   EXPECT_EQ(emu->EarlyBytes(), 0);
   EXPECT_TRUE(waited.empty());
+}
+
+// On a line at 9600 baud a 24x16's bytes take more than two seconds, a write's acknowledgements as
+// long again: far more than one bound, which each byte has of its own.
+TEST_F(BrivoxLinkTest, AStreamLongerThanOneBoundFlowsAtTheLinesPace) {
+  constexpr int k24x16 = ItemOf("24x16");
+  const int size = ChipSize(k24x16);
+  for (bool write : {false, true}) {
+    SCOPED_TRACE(write ? "write" : "read");
+    BrivoxBehaviour b;
+    b.PacedVirtually = true;
+    Make(b);
+    if (write) emu->SetMemory({});
+    serial::Line line = Ready(write ? brivox::kDirectionWrite : brivox::kDirectionRead, k24x16);
+    std::vector<uint8_t> data(static_cast<size_t>(size)), got;
+    for (size_t a = 0; a < data.size(); ++a) data[a] = static_cast<uint8_t>(a * 29 + 3);
+    size_t next = 0;
+    const int64_t start = clock.NowNs();
+    const brivox::StreamResult r =
+        write ? brivox::WriteStream(
+                    line, brivox::kByteWaitMs, Counting(size), [&] { return data.at(next++); },
+                    [](int, uint8_t) { return true; })
+              : brivox::ReadStream(line, brivox::kByteWaitMs, Counting(size), [&](int, uint8_t byte) {
+                  got.push_back(byte);
+                  return true;
+                });
+    EXPECT_EQ(r.end, brivox::StreamEnd::Done);
+    EXPECT_EQ(r.moved, size);
+    auto chip = emu->Memory();
+    chip.resize(static_cast<size_t>(size));
+    if (write) {
+      EXPECT_EQ(chip, data);
+    } else {
+      EXPECT_EQ(got, chip);
+    }
+    const int64_t lineNs = int64_t{size} * (write ? 2 : 1) * BrivoxEmulator::kByteNs;
+    ASSERT_GT(lineNs, int64_t{brivox::kByteWaitMs} * 1'000'000);
+    EXPECT_EQ(clock.NowNs() - start, lineNs);
+    EXPECT_TRUE(waited.empty()) << "every byte came within a slice";
+    line.Close();
+    emu.reset();
+  }
 }
 
 // The device falls silent after 40 bytes, or, for a write, also stops taking them, with or without

@@ -24,7 +24,6 @@ namespace {
 // Ends the emulator's thread from deep inside a transfer: stop asked, or the line hung up.
 struct Ended {};
 
-constexpr long long kByteNs = static_cast<long long>(1e9 / BrivoxEmulator::kBytesPerSecond);
 constexpr auto kTestWait = std::chrono::seconds(2);
 
 long long NowNs() {
@@ -239,6 +238,10 @@ std::vector<uint8_t> BrivoxEmulator::TakeUnread() {
 
 bool BrivoxEmulator::Quiet() const {
   std::lock_guard lock(mutex_);
+  return QuietLocked();
+}
+
+bool BrivoxEmulator::QuietLocked() const {
   if (finished_ || holding_) return true;
   if (deaf_) {
     // Held until the program reads, and the program has something to read.
@@ -253,10 +256,32 @@ bool BrivoxEmulator::Quiet() const {
 
 void BrivoxEmulator::ProgramWaits(short events) {
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    // Paced on virtual time, the device takes what the program wrote at once and answers with a
+    // byte that waits for its time: the wait need not look for it in real time.
+    if (pacedVirtually_) changed_.wait_for(lock, kTestWait, [this] { return QuietLocked(); });
     if (!behaviour_.UnplugDuringCommand || hungUp_ || !(events & POLLOUT)) return;
   }
   HangUp();
+}
+
+std::optional<int64_t> BrivoxEmulator::Due() const {
+  std::lock_guard lock(mutex_);
+  if (due_.empty()) return std::nullopt;
+  return due_.front().first;
+}
+
+void BrivoxEmulator::TimeMoved(int64_t nowNs) {
+  std::vector<uint8_t> bytes;
+  {
+    std::lock_guard lock(mutex_);
+    virtualNow_ = nowNs;
+    for (; !due_.empty() && due_.front().first <= nowNs; due_.pop_front()) bytes.push_back(due_.front().second);
+  }
+  if (bytes.empty()) return;
+  if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    Fail("a paced byte did not go");
+  WaitUntilReadable();
 }
 
 void BrivoxEmulator::WaitUntilReadable() {
@@ -297,8 +322,11 @@ static void WaitReady(int master, int wake, short events, bool spin = false) {
 }
 
 void BrivoxEmulator::SetFlag(bool& flag, bool value) {
-  std::lock_guard lock(mutex_);
-  flag = value;
+  {
+    std::lock_guard lock(mutex_);
+    flag = value;
+  }
+  changed_.notify_all();
 }
 
 bool BrivoxEmulator::ReceiveByte(uint8_t& byte) {
@@ -317,10 +345,23 @@ bool BrivoxEmulator::ReceiveByte(uint8_t& byte) {
     lineFree_ = std::max(NowNs(), lineFree_) + kByteNs;
     SpinUntilNs(lineFree_);
   }
+  std::lock_guard lock(mutex_);
+  if (pacedVirtually_) virtualFree_ = std::max(virtualNow_, virtualFree_) + kByteNs;
   return true;
 }
 
 bool BrivoxEmulator::SendBytes(const uint8_t* data, size_t count) {
+  {
+    // Each byte goes when the line is free, and is on it for its ten bit times.
+    std::lock_guard lock(mutex_);
+    if (pacedVirtually_) {
+      for (const uint8_t* end = data + count; data != end; ++data) {
+        virtualFree_ = std::max(virtualNow_, virtualFree_) + kByteNs;
+        due_.emplace_back(virtualFree_, *data);
+      }
+      return true;
+    }
+  }
   const bool paced = Paced();
   while (count > 0) {
     size_t chunk = count;
@@ -389,6 +430,7 @@ void BrivoxEmulator::Serve(const std::array<uint8_t, 3>& command) {
   {
     std::unique_lock lock(mutex_);
     b = behaviour_;
+    pacedVirtually_ = false;
     if (b.AnswerOnRelease) {
       // Held until the program's own thread lets the answer go: quiet meanwhile.
       holding_ = true;
@@ -411,6 +453,10 @@ void BrivoxEmulator::Serve(const std::array<uint8_t, 3>& command) {
   {
     std::lock_guard lock(mutex_);
     ++answers_;
+    // An answer let go by ReleaseAnswer is awaited by the program's thread meanwhile: the clock
+    // stands at the answer's time.
+    pacedVirtually_ = b.PacedVirtually;
+    virtualFree_ = virtualNow_;
     changed_.notify_all();
   }
   if (answer == 0) return;

@@ -282,33 +282,46 @@ TEST_F(BrivoxLinkTest, ALostLineEndsTheStreamAtOnce) {
   }
 }
 
+// The caller stops the stream after a byte, or at the first slice of a stalled wait: for a read,
+// of the wait for a byte; for a write, of the wait for the acknowledgement or, on a held line, for
+// the line to take the next byte, which then is not counted.
 TEST_F(BrivoxLinkTest, TheCallerStopsTheStreamAfterAByteOrBetweenSlices) {
-  for (bool write : {false, true}) {
-    SCOPED_TRACE(write ? "write" : "read");
+  struct Case {
+    const char* what;
+    bool write, hold;
+  } kinds[] = {{"read", false, false}, {"write", true, false}, {"write held", true, true}};
+  for (const Case& k : kinds) {
+    SCOPED_TRACE(k.what);
+    const uint8_t direction = k.write ? brivox::kDirectionWrite : brivox::kDirectionRead;
     // After the fifth byte.
     Make();
-    serial::Line line = Ready(write ? brivox::kDirectionWrite : brivox::kDirectionRead);
+    serial::Line line = Ready(direction);
     const auto fifth = [](int i, uint8_t) { return i < 5; };
-    auto r = write ? brivox::WriteStream(
-                         line, 1000, Counting(128), [] { return uint8_t{1}; }, fifth)
-                   : brivox::ReadStream(line, 1000, Counting(128), fifth);
+    auto r = k.write ? brivox::WriteStream(
+                           line, 1000, Counting(128), [] { return uint8_t{1}; }, fifth)
+                     : brivox::ReadStream(line, 1000, Counting(128), fifth);
     EXPECT_EQ(r.end, brivox::StreamEnd::Stopped);
     EXPECT_EQ(r.moved, 5);
     line.Close();
     // At the first slice of a stalled wait.
-    Make(StopAfter(40));
-    line = Ready(write ? brivox::kDirectionWrite : brivox::kDirectionRead);
+    BrivoxBehaviour b = StopAfter(40);
+    b.HoldAtStop = k.hold;
+    Make(b);
+    line = Ready(direction);
     keepWaiting = false;
     waited.clear();
     const int64_t start = clock.NowMs();
     const auto on = [](int, uint8_t) { return true; };
-    r = write ? brivox::WriteStream(
-                    line, 1000, Counting(128), [] { return uint8_t{1}; }, on)
-              : brivox::ReadStream(line, 1000, Counting(128), on);
+    r = k.write ? brivox::WriteStream(
+                      line, 1000, Counting(128), [] { return uint8_t{1}; }, on)
+                : brivox::ReadStream(line, 1000, Counting(128), on);
     EXPECT_EQ(r.end, brivox::StreamEnd::Stopped);
     EXPECT_EQ(r.moved, 40);
     EXPECT_EQ(waited.size(), 1u);
     EXPECT_EQ(clock.NowMs() - start, brivox::kSliceMs);
+    if (k.write) {
+      EXPECT_EQ(emu->Written().size(), 40u);
+    }
     keepWaiting = true;
     line.Close();
     emu.reset();

@@ -1,10 +1,36 @@
 // The clock: the machine's never ends a sleep or a wait early, and a test clock replaces it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pthread.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include "support/VirtualClock.h"
+
+namespace {
+
+std::atomic<int> caught{0};
+void Catch(int) {
+  ++caught;
+}
+
+// Whether the thread stands in a poll system call, as the kernel tells.
+bool InPoll(pid_t thread) {
+  std::ifstream call("/proc/self/task/" + std::to_string(thread) + "/syscall");
+  long number = -1;
+  call >> number;  // "running" reads as none
+  return number == SYS_poll || number == SYS_ppoll;
+}
+
+}  // namespace
 
 TEST(At89Clock, TheMachinesClockWaitsAtLeastTheTimeAskedFor) {
   for (int ms : {0, 1, 2, 1}) {
@@ -48,4 +74,54 @@ TEST(At89Clock, AnInstalledClockTakesEveryWait) {
   EXPECT_EQ(&CurrentClock(), &SystemClock());
   ::close(p[0]);
   ::close(p[1]);
+}
+
+// A signal whose handler does not restart calls, caught while the machine's clock waits on a
+// handle, does not end the wait: it goes on until the handle is ready.
+TEST(At89Clock, ASignalCaughtDuringTheMachinesWaitDoesNotEndIt) {
+  struct sigaction catching {
+  }, before{};
+  catching.sa_handler = Catch;
+  sigemptyset(&catching.sa_mask);
+  catching.sa_flags = 0;
+  if (!std::ifstream("/proc/self/task/" + std::to_string(gettid()) + "/syscall"))
+    GTEST_SKIP() << "the kernel does not tell which system call a thread stands in";
+  ASSERT_EQ(sigaction(SIGUSR1, &catching, &before), 0);
+  constexpr int kSignals = 5;
+  for (short events : {short{POLLIN}, short{POLLOUT}}) {
+    SCOPED_TRACE(events == POLLIN ? "readable" : "writable");
+    int p[2];
+    ASSERT_EQ(::pipe2(p, O_NONBLOCK), 0);
+    char block[4096] = {};
+    if (events == POLLOUT)
+      while (::write(p[1], block, sizeof block) > 0) {
+      }
+    caught = 0;
+    std::atomic<bool> waiting{true};
+    const pthread_t waiter = pthread_self();
+    const pid_t waiterId = gettid();
+    std::thread signaller([&] {
+      // Each signal once the waiter stands in the wait's poll, then the handle made ready.
+      for (int sent = 0; sent < kSignals && waiting; ++sent) {
+        while (waiting && !InPoll(waiterId)) std::this_thread::yield();
+        if (!waiting) break;
+        const int seen = caught;
+        pthread_kill(waiter, SIGUSR1);
+        while (waiting && caught == seen) std::this_thread::yield();
+      }
+      if (events == POLLIN)
+        (void)!::write(p[1], "x", 1);
+      else
+        while (::read(p[0], block, sizeof block) > 0) {
+        }
+    });
+    const int r = SystemClock().WaitReady(events == POLLIN ? p[0] : p[1], events, 600'000);
+    waiting = false;
+    signaller.join();
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(caught, kSignals) << "every signal came during the wait";
+    ::close(p[0]);
+    ::close(p[1]);
+  }
+  sigaction(SIGUSR1, &before, nullptr);
 }

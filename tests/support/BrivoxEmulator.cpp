@@ -241,6 +241,21 @@ bool BrivoxEmulator::Quiet() const {
   return QuietLocked();
 }
 
+bool BrivoxEmulator::AwaitQuiet() const {
+  std::unique_lock lock(mutex_);
+  return AwaitQuietLocked(lock);
+}
+
+bool BrivoxEmulator::AwaitQuietLocked(std::unique_lock<std::mutex>& lock) const {
+  // Looked at again now and then: what the program writes tells no condition variable.
+  const auto until = std::chrono::steady_clock::now() + kTestWait;
+  while (!QuietLocked()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    changed_.wait_for(lock, std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
 bool BrivoxEmulator::QuietLocked() const {
   if (finished_ || holding_) return true;
   if (deaf_) {
@@ -259,7 +274,7 @@ void BrivoxEmulator::ProgramWaits(short events) {
     std::unique_lock lock(mutex_);
     // Paced on virtual time, the device takes what the program wrote at once and answers with a
     // byte that waits for its time: the wait need not look for it in real time.
-    if (pacedVirtually_) changed_.wait_for(lock, kTestWait, [this] { return QuietLocked(); });
+    if (pacedVirtually_) AwaitQuietLocked(lock);
     if (!behaviour_.UnplugDuringCommand || hungUp_ || !(events & POLLOUT)) return;
   }
   HangUp();

@@ -90,6 +90,8 @@ class BrivoxEmulator {
   // holding its answer for ReleaseAnswer, or stopped; one that reads nothing, once it waits for the
   // program to read.
   bool Quiet() const;
+  // Wait (a bounded while) until the device is quiet.
+  bool AwaitQuiet() const;
   // Told by a virtual clock that the program waits on the line for `events`.
   void ProgramWaits(short events);
   // Paced on virtual time: when the next byte the device sends goes on the line (nanoseconds), if
@@ -118,6 +120,7 @@ class BrivoxEmulator {
   void HangUp();
   void WaitUntilReadable();
   bool QuietLocked() const;
+  bool AwaitQuietLocked(std::unique_lock<std::mutex>& lock) const;
   void SetFlag(bool& flag, bool value);
   void RefuseSettings(const BrivoxBehaviour& behaviour);
 

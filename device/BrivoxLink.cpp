@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "device/MilliSleep.h"
+#include "device/Clock.h"
 
 namespace brivox {
 

@@ -4,7 +4,7 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "device/MilliSleep.h"
+#include "device/Clock.h"
 
 namespace serial {
 

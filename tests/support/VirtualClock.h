@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-#include "device/MilliSleep.h"
+#include "device/Clock.h"
 
 class VirtualClock : public Clock {
  public:

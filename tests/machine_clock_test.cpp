@@ -1,4 +1,5 @@
-// The clock: the machine's never ends a sleep or a wait early, and a test clock replaces it.
+// The machine's clock never ends a sleep or a wait early, nor a wait at a signal; a test clock
+// replaces it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -32,7 +33,7 @@ bool InPoll(pid_t thread) {
 
 }  // namespace
 
-TEST(At89Clock, TheMachinesClockWaitsAtLeastTheTimeAskedFor) {
+TEST(MachineClock, TheMachinesClockWaitsAtLeastTheTimeAskedFor) {
   for (int ms : {0, 1, 2, 1}) {
     const auto start = std::chrono::steady_clock::now();
     MilliSleep(ms);
@@ -40,7 +41,7 @@ TEST(At89Clock, TheMachinesClockWaitsAtLeastTheTimeAskedFor) {
   }
 }
 
-TEST(At89Clock, TheMachinesWaitOnAHandleEndsWithItOrNotBeforeItsBound) {
+TEST(MachineClock, TheMachinesWaitOnAHandleEndsWithItOrNotBeforeItsBound) {
   int p[2];
   ASSERT_EQ(::pipe(p), 0);
   Clock& clock = SystemClock();
@@ -56,7 +57,7 @@ TEST(At89Clock, TheMachinesWaitOnAHandleEndsWithItOrNotBeforeItsBound) {
   ::close(p[1]);
 }
 
-TEST(At89Clock, AnInstalledClockTakesEveryWait) {
+TEST(MachineClock, AnInstalledClockTakesEveryWait) {
   VirtualClock clock;
   int p[2];
   ASSERT_EQ(::pipe(p), 0);
@@ -78,7 +79,7 @@ TEST(At89Clock, AnInstalledClockTakesEveryWait) {
 
 // A signal whose handler does not restart calls, caught while the machine's clock waits on a
 // handle, does not end the wait: it goes on until the handle is ready.
-TEST(At89Clock, ASignalCaughtDuringTheMachinesWaitDoesNotEndIt) {
+TEST(MachineClock, ASignalCaughtDuringTheMachinesWaitDoesNotEndIt) {
   struct sigaction catching {
   }, before{};
   catching.sa_handler = Catch;

@@ -7,7 +7,7 @@
 
 namespace brivox {
 
-Started SendCommand(const std::string& path, uint8_t (&Cmd)[3], int writeLimitMs) {
+Started OpenAndHandshake(const std::string& path, uint8_t (&Cmd)[3], int writeLimitMs) {
   Started s;
   s.line = serial::Line::Open(path);
   if (!s.line.IsOpen()) return s;

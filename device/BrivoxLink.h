@@ -44,7 +44,7 @@ struct Started {
 // write (waiting at most `writeLimitMs` for the line to take them), then polls for the answer:
 // each poll waits 1 ms and reads at most one byte into Cmd[0]. A non-zero answer sets Cmd[2] to
 // kReady.
-Started SendCommand(const std::string& path, uint8_t (&Cmd)[3], int writeLimitMs = serial::kWriteWaitMs);
+Started OpenAndHandshake(const std::string& path, uint8_t (&Cmd)[3], int writeLimitMs = serial::kWriteWaitMs);
 
 enum class StreamEnd {
   Done,     // `size()` bytes moved

@@ -127,9 +127,11 @@ serial::Line StartTransfer(uint8_t (&Cmd)[3], uint8_t direction) {
 
 }  // namespace
 
+// The serial command routine: the link's handshake on the port that SerialBox names, the user told
+// of every way it fails.
 serial::Line SendCommand(uint8_t (&Cmd)[3]) {
   const std::string path = Form1->SerialBox->Text();
-  brivox::Started started = brivox::SendCommand(path, Cmd);
+  brivox::Started started = brivox::OpenAndHandshake(path, Cmd);
   switch (started.result) {
     case brivox::Handshake::Ready:
       break;

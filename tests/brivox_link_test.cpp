@@ -42,7 +42,7 @@ class BrivoxLinkTest : public ::testing::Test {
   // told) in that direction.
   serial::Line Ready(uint8_t direction, int item = kItemAtStart) {
     uint8_t Cmd[3] = {brivox::kCommandCode, EepromTypeByte(item), direction};
-    brivox::Started s = brivox::SendCommand(emu->Path(), Cmd);
+    brivox::Started s = brivox::OpenAndHandshake(emu->Path(), Cmd);
     EXPECT_EQ(s.result, brivox::Handshake::Ready);
     return std::move(s.line);
   }
@@ -107,7 +107,7 @@ TEST_F(BrivoxLinkTest, TheHandshakeSaysHowItWent) {
     clock.Waits.clear();
     const int64_t start = clock.NowMs();
     uint8_t Cmd[3] = {brivox::kCommandCode, 4, 1};
-    brivox::Started s = brivox::SendCommand(c.path.empty() ? emu->Path() : c.path, Cmd, 30);
+    brivox::Started s = brivox::OpenAndHandshake(c.path.empty() ? emu->Path() : c.path, Cmd, 30);
     EXPECT_EQ(s.result, c.result);
     EXPECT_EQ(s.error, c.error);
     EXPECT_EQ(s.line.IsOpen(), c.result != H::CannotOpen);

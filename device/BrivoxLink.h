@@ -20,7 +20,7 @@ inline constexpr uint8_t kReady = 5;
 inline constexpr int kAnswerPolls = 36;
 // How long a stream waits for one byte, or for the line to take a data byte and the device to
 // acknowledge it.
-inline constexpr int kByteWaitMs = serial::kStreamWaitMs;
+inline constexpr int kByteWaitMs = 1000;
 // The longest a wait goes without calling back.
 inline constexpr int kSliceMs = 20;
 

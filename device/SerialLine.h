@@ -14,9 +14,8 @@
 
 namespace serial {
 
-// How long a transfer waits for one stream byte or one acknowledgement before it gives up.
-inline constexpr int kStreamWaitMs = 1000;
-// How long the program waits for the line to take the command or a data byte.
+// How long the program waits for the line to take the command (the data bytes of a stream have the
+// link's byte bound).
 inline constexpr int kWriteWaitMs = 1000;
 
 // The open device: the one owner of its handle, which it closes when it goes.

@@ -224,7 +224,7 @@ TEST_F(EepromStream, WhileAByteIsAwaitedTheWindowHandlesItsEventsUntilTheBound) 
     ASSERT_FALSE(eventTimes.empty());
     const int64_t stalledAt = eventTimes.front();
     EXPECT_GE(std::count(eventTimes.begin(), eventTimes.end(), stalledAt), 40);
-    EXPECT_EQ(told[0].AtMs - stalledAt, serial::kStreamWaitMs);
+    EXPECT_EQ(told[0].AtMs - stalledAt, brivox::kByteWaitMs);
     // All through the wait the window went no longer than a slice without handling its events,
     // up to the bound.
     int64_t last = stalledAt;
@@ -236,7 +236,7 @@ TEST_F(EepromStream, WhileAByteIsAwaitedTheWindowHandlesItsEventsUntilTheBound) 
       ++duringWait;
     }
     EXPECT_EQ(last, told[0].AtMs) << "up to the end of the wait";
-    EXPECT_EQ(duringWait, serial::kStreamWaitMs / brivox::kSliceMs);
+    EXPECT_EQ(duringWait, brivox::kByteWaitMs / brivox::kSliceMs);
     ExpectLockedWhileStreaming();
   }
 }

@@ -34,10 +34,11 @@ std::string Reason(int error) {
   }
 }
 
-// The streaming state and its closing: the bar is shown and every command that would change what
-// the transfer relies on (page, chip, cells, cursor, files, another transfer) is refused until the
-// transfer ends; "Salir" is not, it ends the transfer as closing the window does. However the
-// transfer ends, the port is closed, the bar hidden and the commands given back.
+// The streaming state and its closing: the bar is shown, and every menu item but "Salir", the
+// toolbar with its lists and the pages with their grids are refused until the transfer ends, so that
+// nothing changes what the transfer relies on (page, chip, cells, cursor, its port); "Salir" ends
+// the transfer as closing the window does. However the transfer ends, the port is closed, the bar
+// hidden and the commands given back.
 class Streaming {
  public:
   Streaming(TForm1& form, serial::Line line) : form_(form), line_(std::move(line)) {

@@ -26,9 +26,7 @@ class BrivoxLinkTest : public ::testing::Test {
     clock.OnWait = [this](int count) {
       if (count == releaseAt) emu->ReleaseAnswer();
     };
-    SetClock(&clock);
   }
-  void TearDown() override { SetClock(nullptr); }
 
   // A device whose answer goes at the first answer poll.
   void Make(BrivoxBehaviour b = {}) {
@@ -57,6 +55,7 @@ class BrivoxLinkTest : public ::testing::Test {
   }
 
   CountingClock clock;
+  ClockInstalled installed{clock};
   std::unique_ptr<BrivoxEmulator> emu;
   int releaseAt = 1;
   std::vector<int64_t> waited;  // the virtual time of each call between slices
@@ -242,7 +241,8 @@ TEST_F(BrivoxLinkTest, AStalledStreamEndsAtItsBoundWithTheCallerCalledEverySlice
       EXPECT_EQ(r.end, brivox::StreamEnd::Stalled);
       EXPECT_EQ(r.moved, 40);
       EXPECT_EQ(clock.NowMs() - start, bound);
-      ASSERT_EQ(waited.size(), static_cast<size_t>(std::max(1, (bound + 19) / 20)));
+      const int slices = (bound + brivox::kSliceMs - 1) / brivox::kSliceMs;
+      ASSERT_EQ(waited.size(), static_cast<size_t>(std::max(1, slices)));
       int64_t last = start;
       for (int64_t t : waited) {
         EXPECT_LE(t - last, brivox::kSliceMs);
@@ -271,10 +271,7 @@ TEST_F(BrivoxLinkTest, ALostLineEndsTheStreamAtOnce) {
                              line, 1000, Counting(128), [] { return uint8_t{0x44}; }, [](int, uint8_t) { return true; })
                        : brivox::ReadStream(line, 1000, Counting(128), [](int, uint8_t) { return true; });
     EXPECT_EQ(r.end, brivox::StreamEnd::Lost);
-    EXPECT_LE(r.moved, 40);
-    if (write) {
-      EXPECT_EQ(r.moved, 40);
-    }
+    EXPECT_EQ(r.moved, 40);
     EXPECT_EQ(clock.NowMs(), start);
     EXPECT_TRUE(waited.empty());
     line.Close();

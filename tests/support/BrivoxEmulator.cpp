@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -518,13 +517,10 @@ void BrivoxEmulator::Serve(const std::array<uint8_t, 3>& command) {
     throw Ended{};  // and reads nothing more
   }
   if (b.HangUpAtStop) {
-    // Let the program take what was sent before the line goes.
-    for (int tries = 0; tries < 200; ++tries) {
-      int waiting = 0;
-      ioctl(slave_, TIOCINQ, &waiting);
-      if (waiting == 0 && tries >= 2) break;
-      usleep(5000);
-    }
+    // Let the program take what was sent before the line goes: a poll sees what is still on its way
+    // to the program's side too.
+    pollfd p{slave_, POLLIN, 0};
+    for (int tries = 0; tries < 400 && ::poll(&p, 1, 0) == 1; ++tries) usleep(5000);
     HangUp();
     throw Ended{};
   }

@@ -5,13 +5,15 @@
 #include <cstdint>
 #include <string>
 
-#include "device/SerialLine.h"
 #include "toolkit/Dialogs.h"
 #include "toolkit/Forms.h"
 #include "toolkit/Grid.h"
 #include "toolkit/Menus.h"
 
 class TPortIntf;
+namespace serial {
+class Line;
+}
 using tk::Component;
 
 class TForm1 : public tk::TForm {

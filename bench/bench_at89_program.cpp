@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "device/At89Sequences.h"
-#include "device/MilliSleep.h"
+#include "device/Clock.h"
 #include "port/portintf.h"
 #include "support/At89Simulator.h"
 

@@ -1,6 +1,6 @@
 #include "device/At89Sequences.h"
 
-#include "device/MilliSleep.h"
+#include "device/Clock.h"
 #include "port/portintf.h"
 
 namespace at89 {

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "device/MilliSleep.h"
+#include "device/Clock.h"
 
 namespace brivox {
 
-Started SendCommand(const std::string& path, uint8_t (&Cmd)[3], int writeLimitMs) {
+Started OpenAndHandshake(const std::string& path, uint8_t (&Cmd)[3], int writeLimitMs) {
   Started s;
   s.line = serial::Line::Open(path);
   if (!s.line.IsOpen()) return s;
@@ -50,23 +50,29 @@ class ByteWait {
   ByteWait(int byteWaitMs, const Hooks& hooks)
       : clock_(CurrentClock()), boundMs_(std::max(byteWaitMs, 0)), hooks_(hooks) {}
 
-  // Writes one byte once the line takes it. The result is not looked at, but a line that does not
-  // take it leaves the rest of the bound to the acknowledgement. False: the caller stopped.
-  bool Write(int fd, uint8_t data) {
-    for (;;) {
-      const int left = Left();
-      if (serial::WriteBytes(fd, &data, 1, std::min(left, kSliceMs)) != -1 || errno != ETIMEDOUT) return true;
-      // The bound is over: the acknowledgement's wait, with nothing left, gives the caller its turn.
-      if (left <= kSliceMs) return true;
-      if (!hooks_.Waiting()) return false;
-    }
+  // Writes one byte once the line takes it. A line that has not taken it by the end of the bound
+  // stalls the stream, as a missing acknowledgement does; any other result of the write is not
+  // looked at.
+  Awaited Write(int fd, uint8_t data) {
+    return InSlices([&](int ms) {
+      const bool timedOut = serial::WriteBytes(fd, &data, 1, ms) == -1 && errno == ETIMEDOUT;
+      return timedOut ? serial::WaitResult::Timeout : serial::WaitResult::Byte;
+    });
   }
 
   Awaited Receive(serial::Receiver& receiver, uint8_t& byte) {
     if (receiver.Take(byte)) return Awaited::Byte;
+    return InSlices([&](int ms) { return receiver.WaitByte(byte, ms); });
+  }
+
+ private:
+  // Tries `attempt` with at most a slice of what is left of the bound each time, the caller's turn
+  // after each slice that ended without the byte.
+  template <typename Attempt>
+  Awaited InSlices(const Attempt& attempt) {
     for (;;) {
       const int left = Left();
-      switch (receiver.WaitByte(byte, std::min(left, kSliceMs))) {
+      switch (attempt(std::min(left, kSliceMs))) {
         case serial::WaitResult::Byte:
           return Awaited::Byte;
         case serial::WaitResult::Failed:
@@ -79,7 +85,6 @@ class ByteWait {
     }
   }
 
- private:
   // What is left of the bound, rounded up: the wait never ends before it. The bound starts at the
   // first wait, so that a byte already come costs no look at the clock.
   int Left() {
@@ -121,9 +126,9 @@ StreamResult WriteStream(serial::Line& line, int byteWaitMs, const Hooks& hooks,
     ++i;
     const uint8_t data = next();
     ByteWait wait(byteWaitMs, hooks);
-    if (!wait.Write(line.Fd(), data)) return {StreamEnd::Stopped, i - 1};
     uint8_t ack = 0;
-    const Awaited a = wait.Receive(receiver, ack);
+    Awaited a = wait.Write(line.Fd(), data);
+    if (a == Awaited::Byte) a = wait.Receive(receiver, ack);
     if (a != Awaited::Byte) return {EndOf(a), i - 1};
     if (!acknowledged(i, ack)) return {StreamEnd::Stopped, i};
   }

@@ -20,7 +20,7 @@ inline constexpr uint8_t kReady = 5;
 inline constexpr int kAnswerPolls = 36;
 // How long a stream waits for one byte, or for the line to take a data byte and the device to
 // acknowledge it.
-inline constexpr int kByteWaitMs = serial::kStreamWaitMs;
+inline constexpr int kByteWaitMs = 1000;
 // The longest a wait goes without calling back.
 inline constexpr int kSliceMs = 20;
 
@@ -44,11 +44,11 @@ struct Started {
 // write (waiting at most `writeLimitMs` for the line to take them), then polls for the answer:
 // each poll waits 1 ms and reads at most one byte into Cmd[0]. A non-zero answer sets Cmd[2] to
 // kReady.
-Started SendCommand(const std::string& path, uint8_t (&Cmd)[3], int writeLimitMs = serial::kWriteWaitMs);
+Started OpenAndHandshake(const std::string& path, uint8_t (&Cmd)[3], int writeLimitMs = serial::kWriteWaitMs);
 
 enum class StreamEnd {
   Done,     // `size()` bytes moved
-  Stalled,  // the device sent nothing within the bound
+  Stalled,  // the device sent nothing within the bound, or the line took nothing
   Lost,     // the line went (hung up, a read error)
   Stopped,  // a callback asked to stop
 };
@@ -71,9 +71,11 @@ StreamResult ReadStream(serial::Line& line, int byteWaitMs, const Hooks& hooks,
                         const std::function<bool(int i, uint8_t byte)>& received);
 
 // The write stream, after a ready answer: until `Size()` bytes have gone, takes the next byte from
-// `next`, writes it (whether the write succeeds is not looked at), awaits one acknowledgement,
-// whose value means nothing, and calls `acknowledged` with the count so far and the value. The
-// line's taking the byte and the acknowledgement share one bound, `byteWaitMs`.
+// `next`, writes it once the line takes it (what else the write returns is not looked at), awaits
+// one acknowledgement, whose value means nothing, and calls `acknowledged` with the count so far
+// and the value. The line's taking the byte and the acknowledgement share one bound, `byteWaitMs`:
+// a byte the line has not taken by its end stalls the stream at its address, as a missing
+// acknowledgement does.
 StreamResult WriteStream(serial::Line& line, int byteWaitMs, const Hooks& hooks, const std::function<uint8_t()>& next,
                          const std::function<bool(int i, uint8_t ack)>& acknowledged);
 

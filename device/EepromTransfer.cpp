@@ -22,10 +22,11 @@ std::string Reason(int error) {
   return SysErrorMessage(error);
 }
 
-// The streaming state and its closing: the bar is shown and every command that would change what
-// the transfer relies on (page, chip, cells, cursor, files, another transfer) is refused until the
-// transfer ends; "Salir" is not, it ends the transfer as closing the window does. However the
-// transfer ends, the port is closed, the bar hidden and the commands given back.
+// The streaming state and its closing: the bar is shown, and every menu item but "Salir", the
+// toolbar with its lists and the pages with their grids are refused until the transfer ends, so that
+// nothing changes what the transfer relies on (page, chip, cells, cursor, its port); "Salir" ends
+// the transfer as closing the window does. However the transfer ends, the port is closed, the bar
+// hidden and the commands given back.
 class Streaming {
  public:
   Streaming(TForm1& form, serial::Line line) : form_(form), line_(std::move(line)) {
@@ -115,9 +116,11 @@ serial::Line StartTransfer(uint8_t (&Cmd)[3], uint8_t direction) {
 
 }  // namespace
 
+// The serial command routine: the link's handshake on the port that SerialBox names, the user told
+// of every way it fails.
 serial::Line SendCommand(uint8_t (&Cmd)[3]) {
   const std::string path = Form1->SerialBox->Text();
-  brivox::Started started = brivox::SendCommand(path, Cmd);
+  brivox::Started started = brivox::OpenAndHandshake(path, Cmd);
   switch (started.result) {
     case brivox::Handshake::Ready:
       break;

@@ -4,18 +4,9 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include "device/MilliSleep.h"
+#include "device/Clock.h"
 
 namespace serial {
-
-namespace {
-
-// The errors of a device that is no longer there.
-bool Gone(int error) {
-  return error == EIO || error == ENXIO || error == ENODEV || error == EBADF;
-}
-
-}  // namespace
 
 Line Line::Open(const std::string& path) {
   Line line;
@@ -29,18 +20,14 @@ Line Line::Open(const std::string& path) {
   return line;
 }
 
-int Line::Close() {
-  if (fd_ < 0) return 0;
-  int error = 0;
+void Line::Close() {
+  if (fd_ < 0) return;
   if (saved_) {
-    int r;
-    do r = ::tcsetattr(fd_, TCSANOW, &*saved_);
-    while (r != 0 && errno == EINTR);
-    if (r != 0 && !Gone(errno)) error = errno;
+    while (::tcsetattr(fd_, TCSANOW, &*saved_) != 0 && errno == EINTR) {
+    }
     saved_.reset();
   }
   ::close(std::exchange(fd_, -1));
-  return error;
 }
 
 int Line::ApplyLinkSettings() {

@@ -14,9 +14,8 @@
 
 namespace serial {
 
-// How long a transfer waits for one stream byte or one acknowledgement before it gives up.
-inline constexpr int kStreamWaitMs = 1000;
-// How long the program waits for the line to take the command or a data byte.
+// How long the program waits for the line to take the command (the data bytes of a stream have the
+// link's byte bound).
 inline constexpr int kWriteWaitMs = 1000;
 
 // The open device: the one owner of its handle, which it closes when it goes.
@@ -57,9 +56,10 @@ class Line {
   int ApplyLinkSettings();
 
   // Puts the settings the device had back at once, without waiting for the output to drain (a
-  // device that has gone would hold a drain for ever), then closes the handle. A device that has
-  // gone takes no settings, which is no error. 0, or the error the restore met.
-  int Close();
+  // device that has gone would hold a drain for ever), then closes the handle. A restore that fails
+  // is not told: a device that has gone takes no settings, and for one that refuses its own there
+  // is nothing more to try.
+  void Close();
 
  private:
   int fd_ = -1;

@@ -7,6 +7,7 @@
 
 #include "device/BrivoxLink.h"
 #include "support/BrivoxEmulator.h"
+#include "support/ChipFacts.h"
 #include "support/VirtualClock.h"
 
 namespace {
@@ -18,12 +19,14 @@ class BrivoxLinkTest : public ::testing::Test {
     clock.OnLineWait = [this](short events) {
       if (emu) emu->ProgramWaits(events);
     };
+    clock.PeerDue = [this] { return emu ? emu->Due() : std::nullopt; };
+    clock.OnTimeMoved = [this](int64_t nowNs) {
+      if (emu) emu->TimeMoved(nowNs);
+    };
     clock.OnWait = [this](int count) {
       if (count == releaseAt) emu->ReleaseAnswer();
     };
-    SetClock(&clock);
   }
-  void TearDown() override { SetClock(nullptr); }
 
   // A device whose answer goes at the first answer poll.
   void Make(BrivoxBehaviour b = {}) {
@@ -33,10 +36,11 @@ class BrivoxLinkTest : public ::testing::Test {
     emu = std::make_unique<BrivoxEmulator>(b);
   }
 
-  // A line on which the device has answered ready to a 24x00/01 command in that direction.
-  serial::Line Ready(uint8_t direction) {
-    uint8_t Cmd[3] = {brivox::kCommandCode, 0, direction};
-    brivox::Started s = brivox::SendCommand(emu->Path(), Cmd);
+  // A line on which the device has answered ready to a command for the chip (a 24x00/01 unless
+  // told) in that direction.
+  serial::Line Ready(uint8_t direction, int item = kItemAtStart) {
+    uint8_t Cmd[3] = {brivox::kCommandCode, EepromTypeByte(item), direction};
+    brivox::Started s = brivox::OpenAndHandshake(emu->Path(), Cmd);
     EXPECT_EQ(s.result, brivox::Handshake::Ready);
     return std::move(s.line);
   }
@@ -51,6 +55,7 @@ class BrivoxLinkTest : public ::testing::Test {
   }
 
   CountingClock clock;
+  ClockInstalled installed{clock};
   std::unique_ptr<BrivoxEmulator> emu;
   int releaseAt = 1;
   std::vector<int64_t> waited;  // the virtual time of each call between slices
@@ -101,7 +106,7 @@ TEST_F(BrivoxLinkTest, TheHandshakeSaysHowItWent) {
     clock.Waits.clear();
     const int64_t start = clock.NowMs();
     uint8_t Cmd[3] = {brivox::kCommandCode, 4, 1};
-    brivox::Started s = brivox::SendCommand(c.path.empty() ? emu->Path() : c.path, Cmd, 30);
+    brivox::Started s = brivox::OpenAndHandshake(c.path.empty() ? emu->Path() : c.path, Cmd, 30);
     EXPECT_EQ(s.result, c.result);
     EXPECT_EQ(s.error, c.error);
     EXPECT_EQ(s.line.IsOpen(), c.result != H::CannotOpen);
@@ -166,19 +171,65 @@ TEST_F(BrivoxLinkTest, AWriteSendsEachByteAfterThePreviousAcknowledgement) {
   EXPECT_TRUE(waited.empty());
 }
 
-// The device falls silent after 40 bytes, or, for a write, also stops taking them: the stream
-// ends at the address awaited when its bound is over, neither earlier nor a slice later, and the
-// caller had its turn at every slice.
+// On a line at 9600 baud a 24x16's bytes take more than two seconds, a write's acknowledgements as
+// long again: far more than one bound, which each byte has of its own.
+TEST_F(BrivoxLinkTest, AStreamLongerThanOneBoundFlowsAtTheLinesPace) {
+  constexpr int k24x16 = ItemOf("24x16");
+  const int size = ChipSize(k24x16);
+  for (bool write : {false, true}) {
+    SCOPED_TRACE(write ? "write" : "read");
+    BrivoxBehaviour b;
+    b.PacedVirtually = true;
+    Make(b);
+    if (write) emu->SetMemory({});
+    serial::Line line = Ready(write ? brivox::kDirectionWrite : brivox::kDirectionRead, k24x16);
+    std::vector<uint8_t> data(static_cast<size_t>(size)), got;
+    for (size_t a = 0; a < data.size(); ++a) data[a] = static_cast<uint8_t>(a * 29 + 3);
+    size_t next = 0;
+    const int64_t start = clock.NowNs();
+    const brivox::StreamResult r =
+        write ? brivox::WriteStream(
+                    line, brivox::kByteWaitMs, Counting(size), [&] { return data.at(next++); },
+                    [](int, uint8_t) { return true; })
+              : brivox::ReadStream(line, brivox::kByteWaitMs, Counting(size), [&](int, uint8_t byte) {
+                  got.push_back(byte);
+                  return true;
+                });
+    EXPECT_EQ(r.end, brivox::StreamEnd::Done);
+    EXPECT_EQ(r.moved, size);
+    auto chip = emu->Memory();
+    chip.resize(static_cast<size_t>(size));
+    if (write) {
+      EXPECT_EQ(chip, data);
+    } else {
+      EXPECT_EQ(got, chip);
+    }
+    const int64_t lineNs = int64_t{size} * (write ? 2 : 1) * BrivoxEmulator::kByteNs;
+    ASSERT_GT(lineNs, int64_t{brivox::kByteWaitMs} * 1'000'000);
+    EXPECT_EQ(clock.NowNs() - start, lineNs);
+    EXPECT_TRUE(waited.empty()) << "every byte came within a slice";
+    line.Close();
+    emu.reset();
+  }
+}
+
+// The device falls silent after 40 bytes, or, for a write, also stops taking them, with or without
+// acknowledging the bytes it does not take: the stream ends at the address awaited when its bound
+// is over, neither earlier nor a slice later, and the caller had its turn at every slice.
 TEST_F(BrivoxLinkTest, AStalledStreamEndsAtItsBoundWithTheCallerCalledEverySlice) {
   struct Case {
-    bool write, hold;
-  } kinds[] = {{false, false}, {true, false}, {true, true}};
+    const char* what;
+    bool write, hold, ackUnread;
+  } kinds[] = {{"read", false, false, false},
+               {"write", true, false, false},
+               {"write held", true, true, false},
+               {"write held, acknowledged", true, true, true}};
   for (const Case& k : kinds) {
     for (int bound : {0, 1, 19, 20, 21, 100, 1000}) {
-      SCOPED_TRACE(std::string(k.write ? (k.hold ? "write held" : "write") : "read") + ", bound " +
-                   std::to_string(bound));
+      SCOPED_TRACE(std::string(k.what) + ", bound " + std::to_string(bound));
       BrivoxBehaviour b = StopAfter(40);
       b.HoldAtStop = k.hold;
+      b.AckUnread = k.ackUnread;
       Make(b);
       serial::Line line = Ready(k.write ? brivox::kDirectionWrite : brivox::kDirectionRead);
       waited.clear();
@@ -190,7 +241,8 @@ TEST_F(BrivoxLinkTest, AStalledStreamEndsAtItsBoundWithTheCallerCalledEverySlice
       EXPECT_EQ(r.end, brivox::StreamEnd::Stalled);
       EXPECT_EQ(r.moved, 40);
       EXPECT_EQ(clock.NowMs() - start, bound);
-      ASSERT_EQ(waited.size(), static_cast<size_t>(std::max(1, (bound + 19) / 20)));
+      const int slices = (bound + brivox::kSliceMs - 1) / brivox::kSliceMs;
+      ASSERT_EQ(waited.size(), static_cast<size_t>(std::max(1, slices)));
       int64_t last = start;
       for (int64_t t : waited) {
         EXPECT_LE(t - last, brivox::kSliceMs);
@@ -219,10 +271,7 @@ TEST_F(BrivoxLinkTest, ALostLineEndsTheStreamAtOnce) {
                              line, 1000, Counting(128), [] { return uint8_t{0x44}; }, [](int, uint8_t) { return true; })
                        : brivox::ReadStream(line, 1000, Counting(128), [](int, uint8_t) { return true; });
     EXPECT_EQ(r.end, brivox::StreamEnd::Lost);
-    EXPECT_LE(r.moved, 40);
-    if (write) {
-      EXPECT_EQ(r.moved, 40);
-    }
+    EXPECT_EQ(r.moved, 40);
     EXPECT_EQ(clock.NowMs(), start);
     EXPECT_TRUE(waited.empty());
     line.Close();
@@ -230,33 +279,46 @@ TEST_F(BrivoxLinkTest, ALostLineEndsTheStreamAtOnce) {
   }
 }
 
+// The caller stops the stream after a byte, or at the first slice of a stalled wait: for a read,
+// of the wait for a byte; for a write, of the wait for the acknowledgement or, on a held line, for
+// the line to take the next byte, which then is not counted.
 TEST_F(BrivoxLinkTest, TheCallerStopsTheStreamAfterAByteOrBetweenSlices) {
-  for (bool write : {false, true}) {
-    SCOPED_TRACE(write ? "write" : "read");
+  struct Case {
+    const char* what;
+    bool write, hold;
+  } kinds[] = {{"read", false, false}, {"write", true, false}, {"write held", true, true}};
+  for (const Case& k : kinds) {
+    SCOPED_TRACE(k.what);
+    const uint8_t direction = k.write ? brivox::kDirectionWrite : brivox::kDirectionRead;
     // After the fifth byte.
     Make();
-    serial::Line line = Ready(write ? brivox::kDirectionWrite : brivox::kDirectionRead);
+    serial::Line line = Ready(direction);
     const auto fifth = [](int i, uint8_t) { return i < 5; };
-    auto r = write ? brivox::WriteStream(
-                         line, 1000, Counting(128), [] { return uint8_t{1}; }, fifth)
-                   : brivox::ReadStream(line, 1000, Counting(128), fifth);
+    auto r = k.write ? brivox::WriteStream(
+                           line, 1000, Counting(128), [] { return uint8_t{1}; }, fifth)
+                     : brivox::ReadStream(line, 1000, Counting(128), fifth);
     EXPECT_EQ(r.end, brivox::StreamEnd::Stopped);
     EXPECT_EQ(r.moved, 5);
     line.Close();
     // At the first slice of a stalled wait.
-    Make(StopAfter(40));
-    line = Ready(write ? brivox::kDirectionWrite : brivox::kDirectionRead);
+    BrivoxBehaviour b = StopAfter(40);
+    b.HoldAtStop = k.hold;
+    Make(b);
+    line = Ready(direction);
     keepWaiting = false;
     waited.clear();
     const int64_t start = clock.NowMs();
     const auto on = [](int, uint8_t) { return true; };
-    r = write ? brivox::WriteStream(
-                    line, 1000, Counting(128), [] { return uint8_t{1}; }, on)
-              : brivox::ReadStream(line, 1000, Counting(128), on);
+    r = k.write ? brivox::WriteStream(
+                      line, 1000, Counting(128), [] { return uint8_t{1}; }, on)
+                : brivox::ReadStream(line, 1000, Counting(128), on);
     EXPECT_EQ(r.end, brivox::StreamEnd::Stopped);
     EXPECT_EQ(r.moved, 40);
     EXPECT_EQ(waited.size(), 1u);
     EXPECT_EQ(clock.NowMs() - start, brivox::kSliceMs);
+    if (k.write) {
+      EXPECT_EQ(emu->Written().size(), 40u);
+    }
     keepWaiting = true;
     line.Close();
     emu.reset();

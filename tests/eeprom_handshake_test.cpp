@@ -174,6 +174,9 @@ TEST_F(EepromHandshake, AnAnswerLaterThanThePollsIsNotTaken) {
   EXPECT_EQ(ui->Messages(), std::vector<std::string>{"Brivox no encontrado"});
   ExpectBufferUntouched();
   emu.ReleaseAnswer();
+  // Answered, the device streams the chip into the line: the next transfer starts once all of it is
+  // there for its settings to discard.
+  ASSERT_TRUE(emu.AwaitQuiet());
   ui->Clear();
   releaseAtWait = 1;
   Read();

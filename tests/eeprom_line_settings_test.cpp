@@ -1,6 +1,7 @@
 // A serial line gets back the settings it had once a transfer is over, however the transfer ended.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -68,8 +69,7 @@ TEST_F(EepromLineSettings, TheLineGetsBackItsSettingsHoweverTheTransferEnds) {
   }
 }
 
-// Putting back the settings of a line that has gone is no error, and the handle is closed all the
-// same.
+// Putting back the settings of a line that has gone neither hangs nor keeps the handle open.
 TEST(SerialLine, ClosingALineWhoseDeviceHasGoneIsNoError) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   ASSERT_GE(master, 0);
@@ -81,7 +81,33 @@ TEST(SerialLine, ClosingALineWhoseDeviceHasGoneIsNoError) {
   ASSERT_EQ(line.ApplyLinkSettings(), 0);
   const int fd = line.Fd();
   ::close(master);  // the line hangs up
-  EXPECT_EQ(line.Close(), 0);
+  line.Close();
   EXPECT_FALSE(line.IsOpen());
   EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "the handle was closed";
+}
+
+// Opened by a session leader that has no controlling terminal, the line does not become it: a
+// terminal that hangs up or takes a key would otherwise signal the program.
+TEST(SerialLine, TheLineDoesNotBecomeTheControllingTerminal) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const std::string path = ptsname(master);
+  enum { kNone, kBecameIt, kNoSetUp };
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setsid() < 0) _exit(kNoSetUp);
+    serial::Line line = serial::Line::Open(path);
+    if (!line.IsOpen()) _exit(kNoSetUp);
+    const bool none = ::open("/dev/tty", O_RDWR | O_NOCTTY) < 0 && errno == ENXIO;
+    _exit(none && tcgetsid(line.Fd()) < 0 ? kNone : kBecameIt);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ::close(master);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), kNone) << (WEXITSTATUS(status) == kBecameIt ? "it became the controlling terminal"
+                                                                             : "no session or line");
 }

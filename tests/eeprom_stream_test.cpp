@@ -153,6 +153,36 @@ TEST_F(EepromStream, ADeviceThatFallsSilentEndsTheTransferAtTheAddressAwaited) {
   ExpectLockedWhileStreaming();
 }
 
+TEST_F(EepromStream, AByteTheLineDoesNotTakeEndsTheWriteAtItsAddress) {
+  // The device goes on acknowledging but reads nothing: the line's output fills, and the first byte
+  // the line does not take within its bound ends the write there. A write that went on instead is
+  // ended by closing the window.
+  constexpr int k24x512 = ItemOf("24x512");
+  const int size = ChipSize(k24x512);
+  BrivoxBehaviour b = StopAfter(40);
+  b.AckUnread = true;
+  auto deaf = Another(b);
+  ChooseChip(k24x512);
+  const auto data = Counting(size, 6);
+  Fill(*form->StringGrid1, data);
+  duringTransfer = [this](int) {
+    if (clock.NowMs() - eventTimes.front() > 3 * brivox::kByteWaitMs) form->Close();
+  };
+  Write();
+  std::vector<uint8_t> taken = deaf->Written();
+  ASSERT_EQ(taken.size(), 40u);
+  const std::vector<uint8_t> unread = deaf->TakeUnread();
+  taken.insert(taken.end(), unread.begin(), unread.end());
+  ASSERT_LT(taken.size(), data.size()) << "the line's output never filled";
+  const std::string at = IntToHex(static_cast<uint32_t>(taken.size()), 4);
+  ExpectToldAfterClosing("Error: Brivox dejó de responder en la dirección " + at);
+  EXPECT_EQ(taken, std::vector<uint8_t>(data.begin(), data.begin() + static_cast<long>(taken.size())));
+  // Only the byte not taken waited: its whole bound.
+  EXPECT_EQ(told[0].AtMs - eventTimes.front(), brivox::kByteWaitMs);
+  ASSERT_EQ(frames.size(), taken.size() + 1) << "the byte not taken was the last sent";
+  ExpectLockedWhileStreaming();
+}
+
 TEST_F(EepromStream, AHangUpEndsTheTransferAtOnce) {
   // At once: no wait of the transfer runs to its bound, no virtual time passes.
   const auto noBoundReached = [this] {
@@ -194,7 +224,7 @@ TEST_F(EepromStream, WhileAByteIsAwaitedTheWindowHandlesItsEventsUntilTheBound) 
     ASSERT_FALSE(eventTimes.empty());
     const int64_t stalledAt = eventTimes.front();
     EXPECT_GE(std::count(eventTimes.begin(), eventTimes.end(), stalledAt), 40);
-    EXPECT_EQ(told[0].AtMs - stalledAt, serial::kStreamWaitMs);
+    EXPECT_EQ(told[0].AtMs - stalledAt, brivox::kByteWaitMs);
     // All through the wait the window went no longer than a slice without handling its events,
     // up to the bound.
     int64_t last = stalledAt;
@@ -206,7 +236,7 @@ TEST_F(EepromStream, WhileAByteIsAwaitedTheWindowHandlesItsEventsUntilTheBound) 
       ++duringWait;
     }
     EXPECT_EQ(last, told[0].AtMs) << "up to the end of the wait";
-    EXPECT_EQ(duringWait, serial::kStreamWaitMs / brivox::kSliceMs);
+    EXPECT_EQ(duringWait, brivox::kByteWaitMs / brivox::kSliceMs);
     ExpectLockedWhileStreaming();
   }
 }

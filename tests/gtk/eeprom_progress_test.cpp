@@ -188,7 +188,7 @@ TEST_F(EepromProgressGtk, WhileASilentDeviceIsAwaitedTheWindowRepaintsThenTheMes
   int64_t longest = 0;
   for (size_t i = 1; i < stalled.size(); ++i) longest = std::max(longest, stalled[i] - stalled[i - 1]);
   EXPECT_LE(longest, brivox::kSliceMs);
-  EXPECT_GE(stalled.back() - stalled.front(), serial::kStreamWaitMs - brivox::kSliceMs);
+  EXPECT_GE(stalled.back() - stalled.front(), brivox::kByteWaitMs - brivox::kSliceMs);
   EXPECT_GT(exposesBeforeMessage, exposesAtStall) << "the bar was drawn again while the byte was awaited";
   EXPECT_FALSE(Application->Terminated());
 }

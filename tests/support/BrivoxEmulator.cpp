@@ -4,7 +4,6 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,7 +23,6 @@ namespace {
 // Ends the emulator's thread from deep inside a transfer: stop asked, or the line hung up.
 struct Ended {};
 
-constexpr long long kByteNs = static_cast<long long>(1e9 / BrivoxEmulator::kBytesPerSecond);
 constexpr auto kTestWait = std::chrono::seconds(2);
 
 long long NowNs() {
@@ -221,9 +219,49 @@ int BrivoxEmulator::ProgramDescriptor() const {
   return found;
 }
 
+std::vector<uint8_t> BrivoxEmulator::TakeUnread() {
+  std::vector<uint8_t> unread;
+  uint8_t block[4096];
+  for (;;) {
+    const ssize_t n = ::read(master_, block, sizeof block);
+    if (n > 0) {
+      unread.insert(unread.end(), block, block + n);
+      continue;
+    }
+    // What the line still holds comes on as its input queue empties; a poll waits for it.
+    pollfd p{master_, POLLIN, 0};
+    if (n == 0 || errno != EAGAIN || ::poll(&p, 1, 0) != 1) break;
+  }
+  return unread;
+}
+
 bool BrivoxEmulator::Quiet() const {
   std::lock_guard lock(mutex_);
+  return QuietLocked();
+}
+
+bool BrivoxEmulator::AwaitQuiet() const {
+  std::unique_lock lock(mutex_);
+  return AwaitQuietLocked(lock);
+}
+
+bool BrivoxEmulator::AwaitQuietLocked(std::unique_lock<std::mutex>& lock) const {
+  // Looked at again now and then: what the program writes tells no condition variable.
+  const auto until = std::chrono::steady_clock::now() + kTestWait;
+  while (!QuietLocked()) {
+    if (std::chrono::steady_clock::now() >= until) return false;
+    changed_.wait_for(lock, std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+bool BrivoxEmulator::QuietLocked() const {
   if (finished_ || holding_) return true;
+  if (deaf_) {
+    // Held until the program reads, and the program has something to read.
+    pollfd p{slave_, POLLIN, 0};
+    return sendHeld_ && ::poll(&p, 1, 0) == 1;
+  }
   if (!receiving_) return false;
   // Waiting for the program, and the program has sent nothing it has not read.
   pollfd p{master_, POLLIN, 0};
@@ -232,10 +270,32 @@ bool BrivoxEmulator::Quiet() const {
 
 void BrivoxEmulator::ProgramWaits(short events) {
   {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    // Paced on virtual time, the device takes what the program wrote at once and answers with a
+    // byte that waits for its time: the wait need not look for it in real time.
+    if (pacedVirtually_) AwaitQuietLocked(lock);
     if (!behaviour_.UnplugDuringCommand || hungUp_ || !(events & POLLOUT)) return;
   }
   HangUp();
+}
+
+std::optional<int64_t> BrivoxEmulator::Due() const {
+  std::lock_guard lock(mutex_);
+  if (due_.empty()) return std::nullopt;
+  return due_.front().first;
+}
+
+void BrivoxEmulator::TimeMoved(int64_t nowNs) {
+  std::vector<uint8_t> bytes;
+  {
+    std::lock_guard lock(mutex_);
+    virtualNow_ = nowNs;
+    for (; !due_.empty() && due_.front().first <= nowNs; due_.pop_front()) bytes.push_back(due_.front().second);
+  }
+  if (bytes.empty()) return;
+  if (::write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+    Fail("a paced byte did not go");
+  WaitUntilReadable();
 }
 
 void BrivoxEmulator::WaitUntilReadable() {
@@ -276,8 +336,11 @@ static void WaitReady(int master, int wake, short events, bool spin = false) {
 }
 
 void BrivoxEmulator::SetFlag(bool& flag, bool value) {
-  std::lock_guard lock(mutex_);
-  flag = value;
+  {
+    std::lock_guard lock(mutex_);
+    flag = value;
+  }
+  changed_.notify_all();
 }
 
 bool BrivoxEmulator::ReceiveByte(uint8_t& byte) {
@@ -296,10 +359,23 @@ bool BrivoxEmulator::ReceiveByte(uint8_t& byte) {
     lineFree_ = std::max(NowNs(), lineFree_) + kByteNs;
     SpinUntilNs(lineFree_);
   }
+  std::lock_guard lock(mutex_);
+  if (pacedVirtually_) virtualFree_ = std::max(virtualNow_, virtualFree_) + kByteNs;
   return true;
 }
 
 bool BrivoxEmulator::SendBytes(const uint8_t* data, size_t count) {
+  {
+    // Each byte goes when the line is free, and is on it for its ten bit times.
+    std::lock_guard lock(mutex_);
+    if (pacedVirtually_) {
+      for (const uint8_t* end = data + count; data != end; ++data) {
+        virtualFree_ = std::max(virtualNow_, virtualFree_) + kByteNs;
+        due_.emplace_back(virtualFree_, *data);
+      }
+      return true;
+    }
+  }
   const bool paced = Paced();
   while (count > 0) {
     size_t chunk = count;
@@ -313,7 +389,9 @@ bool BrivoxEmulator::SendBytes(const uint8_t* data, size_t count) {
     }
     ssize_t n = ::write(master_, data, chunk);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+      SetFlag(sendHeld_, true);
       WaitReady(master_, wake_[0], POLLOUT);
+      SetFlag(sendHeld_, false);
       continue;
     }
     if (n <= 0) return false;
@@ -366,6 +444,7 @@ void BrivoxEmulator::Serve(const std::array<uint8_t, 3>& command) {
   {
     std::unique_lock lock(mutex_);
     b = behaviour_;
+    pacedVirtually_ = false;
     if (b.AnswerOnRelease) {
       // Held until the program's own thread lets the answer go: quiet meanwhile.
       holding_ = true;
@@ -388,11 +467,21 @@ void BrivoxEmulator::Serve(const std::array<uint8_t, 3>& command) {
   {
     std::lock_guard lock(mutex_);
     ++answers_;
+    // An answer let go by ReleaseAnswer is awaited by the program's thread meanwhile: the clock
+    // stands at the answer's time.
+    pacedVirtually_ = b.PacedVirtually;
+    virtualFree_ = virtualNow_;
     changed_.notify_all();
   }
   if (answer == 0) return;
   const int size = ChipSize(ItemOfType(command[1]));
   const int moved = b.StopAfter >= 0 ? std::min(b.StopAfter, size) : size;
+  // Held from the stop on; a write is held before its last acknowledgement goes, so that the
+  // program's next byte already finds the line held.
+  const bool holds = b.HoldAtStop && moved < size;
+  const auto hold = [this] {
+    if (tcflow(slave_, TCOOFF) != 0) Fail("the line does not stop");
+  };
   if (command[2] == 0) {
     std::vector<uint8_t> stream;
     {
@@ -403,6 +492,7 @@ void BrivoxEmulator::Serve(const std::array<uint8_t, 3>& command) {
     std::lock_guard lock(mutex_);
     streamed_ += moved;
   } else {
+    if (holds && moved == 0) hold();
     for (int a = 0; a < moved; ++a) {
       uint8_t data;
       if (!ReceiveByte(data)) return;
@@ -414,19 +504,23 @@ void BrivoxEmulator::Serve(const std::array<uint8_t, 3>& command) {
         written_.push_back(data);
         if (early) ++early_;
       }
+      if (holds && a + 1 == moved) hold();
       if (!SendBytes(&b.Ack, 1)) return;
     }
   }
   if (moved == size) return;
-  if (b.HoldAtStop && tcflow(slave_, TCOOFF) != 0) Fail("the line does not stop");
+  if (holds && command[2] == 0) hold();
+  if (b.AckUnread && command[2] == 1) {
+    SetFlag(deaf_, true);
+    const std::vector<uint8_t> acks(static_cast<size_t>(size - moved), b.Ack);
+    SendBytes(acks.data(), acks.size());
+    throw Ended{};  // and reads nothing more
+  }
   if (b.HangUpAtStop) {
-    // Let the program take what was sent before the line goes.
-    for (int tries = 0; tries < 200; ++tries) {
-      int waiting = 0;
-      ioctl(slave_, TIOCINQ, &waiting);
-      if (waiting == 0 && tries >= 2) break;
-      usleep(5000);
-    }
+    // Let the program take what was sent before the line goes: a poll sees what is still on its way
+    // to the program's side too.
+    pollfd p{slave_, POLLIN, 0};
+    for (int tries = 0; tries < 400 && ::poll(&p, 1, 0) == 1; ++tries) usleep(5000);
     HangUp();
     throw Ended{};
   }

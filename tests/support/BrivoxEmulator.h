@@ -8,6 +8,7 @@
 #include <array>
 #include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,6 +24,12 @@ struct BrivoxBehaviour {
   bool HangUpAtStop = false;             // hangs the line up instead of falling silent
   bool HoldAtStop = false;               // also holds back all the program writes from then on
   bool Paced = false;                    // every byte on the line takes ten bit times at 9600 baud
+  // Paced likewise on virtual time, from the answer on: a byte the device sends waits for the moment
+  // the clock reaches its time on the line (Due, TimeMoved). Not with HangUpAtStop.
+  bool PacedVirtually = false;
+  // A write that stops: from then on the device reads nothing, yet acknowledges every byte left of
+  // the chip at once. The line's output fills (at once with HoldAtStop), then takes nothing more.
+  bool AckUnread = false;
   // The driver refuses the line settings with this error (an errno; 0: takes them). A
   // pseudo-terminal takes every setting, so the C library's tcsetattr is stood in for on this
   // line.
@@ -73,14 +80,26 @@ class BrivoxEmulator {
   // The line's settings as the device side sets and sees them; nothing once the line is gone.
   void SetLineSettings(const termios& settings);
   std::optional<termios> LineSettings() const;
+  // The bytes the program wrote that the device has not read, taken off the line now.
+  std::vector<uint8_t> TakeUnread();
   // Wait (a bounded while) until this many commands have come, or until the line has been hung up.
   bool AwaitCommands(size_t count) const;
   bool AwaitHangUp() const;
-  // Whether the device will send nothing more until the program writes to it: waiting for the
-  // program's next byte with none unread, holding its answer for ReleaseAnswer, or stopped.
+  // Whether the device will send nothing more until the program writes to it, but for bytes that
+  // wait for their time on a virtual clock: waiting for the program's next byte with none unread,
+  // holding its answer for ReleaseAnswer, or stopped; one that reads nothing, once it waits for the
+  // program to read.
   bool Quiet() const;
+  // Wait (a bounded while) until the device is quiet.
+  bool AwaitQuiet() const;
   // Told by a virtual clock that the program waits on the line for `events`.
   void ProgramWaits(short events);
+  // Paced on virtual time: when the next byte the device sends goes on the line (nanoseconds), if
+  // one waits for its time.
+  std::optional<int64_t> Due() const;
+  // Told by a virtual clock the time now: the bytes due by then go on the line, and the program can
+  // read them once this returns.
+  void TimeMoved(int64_t nowNs);
   // The program's descriptor of the line, or -1 when it holds the line not open: a descriptor of
   // this process other than the emulator's own that stands on it.
   int ProgramDescriptor() const;
@@ -88,6 +107,7 @@ class BrivoxEmulator {
 
   // Bytes on the line per second at 9600 baud, ten bit times a byte.
   static constexpr double kBytesPerSecond = 960.0;
+  static constexpr int64_t kByteNs = static_cast<int64_t>(1e9 / kBytesPerSecond);
 
  private:
   void Run();
@@ -99,6 +119,8 @@ class BrivoxEmulator {
   void Serve(const std::array<uint8_t, 3>& command);
   void HangUp();
   void WaitUntilReadable();
+  bool QuietLocked() const;
+  bool AwaitQuietLocked(std::unique_lock<std::mutex>& lock) const;
   void SetFlag(bool& flag, bool value);
   void RefuseSettings(const BrivoxBehaviour& behaviour);
 
@@ -126,5 +148,13 @@ class BrivoxEmulator {
   bool hungUp_ = false;
   bool receiving_ = false;  // waiting for a byte from the program
   bool holding_ = false;    // holding the answer until it is released
-  bool finished_ = false;   // the emulator's thread has ended
+  // Paced on virtual time: whether the stream is, the time as the clock last told it, when the line
+  // is next free, and the bytes sent that wait for their time.
+  bool pacedVirtually_ = false;
+  int64_t virtualNow_ = 0;
+  int64_t virtualFree_ = 0;
+  std::deque<std::pair<int64_t, uint8_t>> due_;
+  bool deaf_ = false;      // reading nothing more (AckUnread)
+  bool sendHeld_ = false;  // waiting for the program's input queue to take what it sends
+  bool finished_ = false;  // the emulator's thread has ended
 };

@@ -65,6 +65,8 @@ class EepromFixture : public ProgramFixture {
     ProgramFixture::SetUp();
     clock.PeerQuiet = [this] { return device->Quiet(); };
     clock.OnLineWait = [this](short events) { device->ProgramWaits(events); };
+    clock.PeerDue = [this] { return device->Due(); };
+    clock.OnTimeMoved = [this](int64_t nowNs) { device->TimeMoved(nowNs); };
     clock.OnWait = [this](int count) {
       if (count == releaseAtWait) emu.ReleaseAnswer();
     };

@@ -7,21 +7,23 @@
 // wrote) the wait keeps looking, in real time, and virtual time stands still; once the device will
 // send nothing more until the program writes again, a wait with nothing on the line lasts its
 // whole bound in virtual time. So whether a wait ends with a byte or at its bound never depends on
-// the machine's load.
+// the machine's load. A device paced on virtual time sends its next byte when time reaches the
+// moment it is due: a wait whose bound reaches that moment moves time on to it and takes the byte.
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
-#include "device/MilliSleep.h"
+#include "device/Clock.h"
 
 class VirtualClock : public Clock {
  public:
   void SleepMs(int ms) override;
-  int64_t NowNs() override { return now_ * 1'000'000; }
+  int64_t NowNs() override { return now_; }
   int WaitReady(int fd, short events, int limitMs) override;
 
-  int64_t NowMs() const { return now_; }
+  int64_t NowMs() const { return now_ / 1'000'000; }
   // Every sleep asked for, in order.
   std::vector<int> Waits;
   // The sum of the sleeps.
@@ -39,9 +41,16 @@ class VirtualClock : public Clock {
   std::function<bool()> PeerQuiet;
   // Before each wait on a line, with the events waited for: the device may act then.
   std::function<void(short events)> OnLineWait;
+  // When the quiet device sends its next byte by itself (virtual time in nanoseconds), if it has one
+  // waiting for its time on the line. Unset: none.
+  std::function<std::optional<int64_t>()> PeerDue;
+  // Once time has moved on, with the time now: the device sends what is due by then.
+  std::function<void(int64_t nowNs)> OnTimeMoved;
 
  private:
-  int64_t now_ = 0;
+  void MoveTo(int64_t ns);
+
+  int64_t now_ = 0;  // nanoseconds
 };
 
 // The virtual clock, with a hook after each sleep.

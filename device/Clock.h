@@ -1,6 +1,6 @@
 // The one clock that every device timing goes through: the millisecond sleep, the time now, and
-// the bounded wait for a line to become readable or writable. Replaceable, so that tests run on
-// virtual time.
+// the bounded wait for a line to become readable or writable; and what is left of a bound in whole
+// milliseconds. Replaceable, so that tests run on virtual time.
 #pragma once
 #include <poll.h>
 

@@ -1,4 +1,4 @@
-#include "device/MilliSleep.h"
+#include "device/Clock.h"
 
 #include <poll.h>
 #include <sys/prctl.h>

@@ -195,6 +195,11 @@ class Mounted {
     where_ = where;
     return "";
   }
+  // A new folder holding a file system of 512 KiB of its own.
+  std::string MountSmall(const std::string& where) {
+    std::filesystem::create_directory(where);
+    return Mount("qorvel-small", where, "tmpfs", MS_NOSUID | MS_NODEV, "size=512k,mode=0755");
+  }
   ~Mounted() {
     if (!where_.empty()) ::umount2(where_.c_str(), MNT_DETACH);
   }
@@ -220,10 +225,7 @@ TEST_F(SafeSave, OnAFullDiskTheOldFileStays) {
   // A small file system of its own, filled up.
   Mounted disk;
   const std::string small = Path("small");
-  std::filesystem::create_directory(small);
-  if (const std::string why = disk.Mount("qorvel-small", small, "tmpfs", MS_NOSUID | MS_NODEV, "size=512k,mode=0755");
-      !why.empty())
-    GTEST_SKIP() << why;
+  if (const std::string why = disk.MountSmall(small); !why.empty()) GTEST_SKIP() << why;
   FillWholeBuffer();
   const auto old = Pattern(12000, 8);
   for (const char* n : {"old.hex", "old.bin"}) WriteBytes(small + "/" + n, old);
@@ -252,10 +254,7 @@ TEST_F(SafeSave, WrittenInPlacePastTheFileSizeLimitOrOnAFullDiskTheOldFileStays)
   if (const std::string why = CannotBeNobody(); !why.empty()) GTEST_SKIP() << why;
   Mounted disk;
   const std::string small = Path("small");
-  std::filesystem::create_directory(small);
-  if (const std::string why = disk.Mount("qorvel-small", small, "tmpfs", MS_NOSUID | MS_NODEV, "size=512k,mode=0755");
-      !why.empty())
-    GTEST_SKIP() << why;
+  if (const std::string why = disk.MountSmall(small); !why.empty()) GTEST_SKIP() << why;
   ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
   FillWholeBuffer();
   const auto old = Pattern(12000, 8);

@@ -200,15 +200,10 @@ TEST_F(EepromStream, AHangUpEndsTheTransferAtOnce) {
   auto reading = Another(StopAfter(40, true));
   ui->Clear();
   Read();
-  ASSERT_EQ(told.size(), 1u);
-  const std::string lost = "Error: se perdió la conexión con Brivox en la dirección ";
-  ASSERT_EQ(told[0].Text.substr(0, lost.size()), lost);
-  ExpectToldAfterClosing(told[0].Text);
-  // The bytes that reached the program before the line went are kept.
-  const int address = std::stoi(told[0].Text.substr(lost.size()), nullptr, 16);
-  EXPECT_LE(address, 40);
+  // Every byte that reached the line before it went is taken and kept.
+  ExpectToldAfterClosing("Error: se perdió la conexión con Brivox en la dirección 0028");
   auto chip = reading->Memory();
-  ExpectBuffer({chip.begin(), chip.begin() + address});
+  ExpectBuffer({chip.begin(), chip.begin() + 40});
   ExpectLockedWhileStreaming();
   noBoundReached();
 }

@@ -67,10 +67,17 @@ std::vector<gid_t> CurrentGroups() {
   return groups;
 }
 
-bool HasCapabilities() {
+using CapabilitySets = __user_cap_data_struct[_LINUX_CAPABILITY_U32S_3];
+
+// The process's permitted, effective and inheritable sets: 0, or -1 with errno.
+int ReadCapabilities(CapabilitySets& data) {
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-  if (CurrentRightsCalls().capget(&header, data) != 0) return true;
+  return CurrentRightsCalls().capget(&header, data);
+}
+
+bool HasCapabilities() {
+  CapabilitySets data = {};
+  if (ReadCapabilities(data) != 0) return true;
   for (const auto& d : data)
     if (d.permitted != 0 || d.effective != 0) return true;
   return false;
@@ -79,10 +86,8 @@ bool HasCapabilities() {
 // "" when every capability set is empty, else why not: the sets that still hold something, or the
 // call that could not read them.
 std::string CheckNoCapabilityLeft() {
-  RightsCalls& sys = CurrentRightsCalls();
-  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
-  if (sys.capget(&header, data) != 0) return Failed("capget");
+  CapabilitySets data = {};
+  if (ReadCapabilities(data) != 0) return Failed("capget");
   bool permitted = false, effective = false, inheritable = false, ambient = false;
   for (const auto& d : data) {
     permitted = permitted || d.permitted != 0;
@@ -91,7 +96,7 @@ std::string CheckNoCapabilityLeft() {
   }
   // Asked one capability at a time; the first number past the kernel's last one is refused.
   for (unsigned long cap = 0; cap < 32 * _LINUX_CAPABILITY_U32S_3 && !ambient; ++cap) {
-    int set = sys.prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_IS_SET, cap, 0, 0);
+    int set = CurrentRightsCalls().prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_IS_SET, cap, 0, 0);
     if (set < 0 && errno == EINVAL) break;
     if (set < 0) return Failed("prctl PR_CAP_AMBIENT_IS_SET");
     ambient = set == 1;
@@ -177,7 +182,7 @@ std::string DropCapabilities() {
   if (sys.prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_CLEAR_ALL, 0, 0, 0) != 0)
     return Failed("prctl PR_CAP_AMBIENT_CLEAR_ALL");
   __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-  __user_cap_data_struct none[_LINUX_CAPABILITY_U32S_3] = {};
+  CapabilitySets none = {};
   if (sys.capset(&header, none) != 0) return Failed("capset");
   return CheckNoCapabilityLeft();
 }

@@ -88,6 +88,23 @@ class SafeSave : public FileFixture {
     for (const auto& t : texts) all += t + "\n";
     return all;
   }
+  // The save of the buffer under `name`, for a child to run: what it showed.
+  std::function<std::string()> Saving(const std::string& name) {
+    return [this, name] {
+      SaveAs(name);
+      return Lines(Shown());
+    };
+  }
+  // A new folder of mode `folderMode` holding the files, each of the contents and writable by anyone.
+  static void WritableFilesIn(const std::string& folder, std::initializer_list<const char*> names,
+                              const std::vector<uint8_t>& contents, mode_t folderMode) {
+    std::filesystem::create_directory(folder);
+    for (const char* n : names) {
+      WriteBytes(folder + "/" + n, contents);
+      ASSERT_EQ(::chmod((folder + "/" + n).c_str(), 0666), 0);
+    }
+    ASSERT_EQ(::chmod(folder.c_str(), folderMode), 0);
+  }
   // What a failed save of FillWholeBuffer's buffer showed, and whether the buffer stayed.
   std::string Outcome() const {
     const bool kept = Buffer() == bytes && PanelName() == "mine.bin" && form->StringGrid1->Hint == "mine.bin";
@@ -270,14 +287,7 @@ TEST_F(SafeSave, WrittenInPlacePastTheFileSizeLimitOrOnAFullDiskTheOldFileStays)
       // Room for less than either file: 180236 bytes as Intel HEX, 65536 as binary.
       {"on a full disk", kNoSpace, RLIM_INFINITY, small + "/locked"},
   };
-  for (const Case& c : cases) {
-    std::filesystem::create_directory(c.folder);
-    for (const char* n : {"old.hex", "old.bin"}) {
-      WriteBytes(c.folder + "/" + n, old);
-      ASSERT_EQ(::chmod((c.folder + "/" + n).c_str(), 0666), 0);
-    }
-    ASSERT_EQ(::chmod(c.folder.c_str(), 0555), 0);
-  }
+  for (const Case& c : cases) WritableFilesIn(c.folder, {"old.hex", "old.bin"}, old, 0555);
   Mounted::FillUp(small + "/filler", 16384);
   for (const Case& c : cases) {
     for (const char* n : {"old.hex", "old.bin"}) {
@@ -304,11 +314,7 @@ TEST_F(SafeSave, WrittenInPlacePastTheFileSizeLimitOrOnAFullDiskTheOldFileStays)
   for (const char* n : {"old.hex", "old.bin"}) {
     const std::string name = locked + "/" + n;
     const ino_t inode = Stat(name).st_ino;
-    EXPECT_EQ(AsNobody([&] {
-                SaveAs(name);
-                return Lines(Shown());
-              }),
-              "");
+    EXPECT_EQ(AsNobody(Saving(name)), "");
     EXPECT_EQ(Stat(name).st_ino, inode) << n;
   }
   EXPECT_EQ(ReadBytes(locked + "/old.bin"), bytes);
@@ -336,21 +342,11 @@ TEST_F(SafeSave, WrittenInPlaceWhereTheFolderKeepsItsNamesNothingOfTheOldFileIsL
   } cases[] = {{"locked", 0555, 12000}, {"sticky", 01777, 12000}, {"ram/locked", 0555, 100}};
   for (const Case& c : cases) {
     const std::string folder = Path(c.folder);
-    std::filesystem::create_directory(folder);
-    for (const char* n : {"in.hex", "in.bin"}) {
-      WriteBytes(folder + "/" + n, Pattern(c.oldSize, 9));
-      ASSERT_EQ(::chmod((folder + "/" + n).c_str(), 0666), 0);
-    }
-    ASSERT_EQ(::chmod(folder.c_str(), c.mode), 0);
+    WritableFilesIn(folder, {"in.hex", "in.bin"}, Pattern(c.oldSize, 9), c.mode);
     for (const char* n : {"in.hex", "in.bin"}) {
       const std::string name = folder + "/" + n;
       const ino_t inode = Stat(name).st_ino;
-      EXPECT_EQ(AsNobody([&] {
-                  SaveAs(name);
-                  return Lines(Shown());
-                }),
-                "")
-          << name;
+      EXPECT_EQ(AsNobody(Saving(name)), "") << name;
       EXPECT_EQ(ReadBytes(name), ReadBytes(Path(std::string("plain") + std::filesystem::path(n).extension().string())))
           << name;
       const struct stat st = Stat(name);
@@ -413,12 +409,7 @@ TEST_F(SafeSave, SetIdBitsOfTheUsersOwnFileAreKept) {
     const std::string name = Path(c.name);
     const struct stat before = Stat(name);
     ASSERT_EQ(before.st_mode & 07777, c.mode) << c.name;
-    EXPECT_EQ(asUser([&] {
-                SaveAs(name);
-                return Lines(Shown());
-              }),
-              "")
-        << c.name;
+    EXPECT_EQ(asUser(Saving(name)), "") << c.name;
     EXPECT_EQ(ReadBytes(name), ReadBytes(Path("plain" + std::filesystem::path(c.name).extension().string()))) << c.name;
     const struct stat after = Stat(name);
     EXPECT_EQ(after.st_mode & 07777, c.mode) << c.name;

@@ -1,5 +1,5 @@
-// The machine's clock never ends a sleep or a wait early, nor a wait at a signal; a test clock
-// replaces it.
+// The machine's clock: a wait on a handle ends with it or at its bound, not at a signal; a test
+// clock replaces it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <fstream>
 #include <string>
@@ -33,23 +32,13 @@ bool InPoll(pid_t thread) {
 
 }  // namespace
 
-TEST(MachineClock, TheMachinesClockWaitsAtLeastTheTimeAskedFor) {
-  for (int ms : {0, 1, 2, 1}) {
-    const auto start = std::chrono::steady_clock::now();
-    MilliSleep(ms);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(ms));
-  }
-}
-
-TEST(MachineClock, TheMachinesWaitOnAHandleEndsWithItOrNotBeforeItsBound) {
+// How long its waits last on the machine's time (never shorter than asked) is measured by
+// bench/bench_clock.cpp.
+TEST(MachineClock, TheMachinesWaitOnAHandleEndsWithItOrAtItsBound) {
   int p[2];
   ASSERT_EQ(::pipe(p), 0);
   Clock& clock = SystemClock();
-  for (int ms : {0, 1, 3}) {
-    const int64_t start = clock.NowNs();
-    EXPECT_EQ(clock.WaitReadable(p[0], ms), 0);
-    EXPECT_GE(clock.NowNs() - start, int64_t{ms} * 1'000'000) << ms;
-  }
+  for (int ms : {0, 1, 3}) EXPECT_EQ(clock.WaitReadable(p[0], ms), 0) << ms;
   EXPECT_EQ(clock.WaitWritable(p[1], 1000), 1);
   ASSERT_EQ(::write(p[1], "x", 1), 1);
   EXPECT_EQ(clock.WaitReadable(p[0], 1000), 1);
